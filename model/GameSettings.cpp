@@ -1,0 +1,80 @@
+#include "model/GameSettings.h"
+
+namespace orvandel {
+
+namespace {
+
+constexpr std::array<PadButtonInfo, kPadButtonCount> kPadButtons{{
+    {PadButton::Up, "U", std::nullopt, "key_up"},
+    {PadButton::Left, "L", std::nullopt, "key_left"},
+    {PadButton::Down, "D", std::nullopt, "key_down"},
+    {PadButton::Right, "R", std::nullopt, "key_right"},
+    {PadButton::L1, "L1", 1, ""},
+    {PadButton::R1, "R1", 2, ""},
+    {PadButton::A, "A", 3, ""},
+    {PadButton::Y, "Y", 4, ""},
+    {PadButton::B, "B", 5, ""},
+    {PadButton::X, "X", 6, ""},
+    {PadButton::Select, "Select", 7, ""},
+    {PadButton::Start, "Start", 8, ""},
+    {PadButton::Plus, "+", 9, ""},
+    {PadButton::Minus, "-", 10, ""},
+}};
+
+constexpr std::array<std::string_view, 7> kOverclockItems{
+    "CPU @ 200Mhz", "CPU @ 210Mhz", "CPU @ 220Mhz", "CPU @ 240Mhz",
+    "CPU @ 250Mhz", "CPU @ 266Mhz", "CPU @ 270Mhz"};
+constexpr std::array<std::string_view, 7> kOverclockMhz{"200", "210", "220", "240",
+                                                        "250", "266", "270"};
+constexpr std::array<std::string_view, 7> kCyclesItems{"1000", "1200", "1400", "1600",
+                                                       "1800", "2000", "2200"};
+constexpr std::array<std::string_view, 4> kRamItems{"1", "2", "4", "8"};
+
+template <std::size_t N>
+std::optional<std::string_view> ItemAt(const std::array<std::string_view, N>& items,
+                                       std::optional<int> choice) {
+  if (!choice || *choice < 0 || static_cast<std::size_t>(*choice) >= N) return std::nullopt;
+  return items[static_cast<std::size_t>(*choice)];
+}
+
+}  // namespace
+
+const std::array<PadButtonInfo, kPadButtonCount>& PadButtons() { return kPadButtons; }
+
+const PadButtonInfo& InfoOf(PadButton button) {
+  return kPadButtons[static_cast<std::size_t>(button)];
+}
+
+std::optional<PadButton> PadButtonOf(int padNumber) {
+  for (const auto& info : kPadButtons) {
+    if (info.padNumber == padNumber) return info.button;
+  }
+  return std::nullopt;
+}
+
+std::array<KeyName, kPadButtonCount> GameSettings::InitialBindings() {
+  std::array<KeyName, kPadButtonCount> bindings;
+  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
+    bindings[i] = kPadButtons[i].initialBinding;
+  }
+  return bindings;
+}
+
+const std::array<std::string_view, 7>& OverclockItems() { return kOverclockItems; }
+const std::array<std::string_view, 7>& CyclesItems() { return kCyclesItems; }
+const std::array<std::string_view, 4>& RamItems() { return kRamItems; }
+
+std::string CyclesLine(const GameSettings& settings) {
+  return "cycles=" + std::string(ItemAt(kCyclesItems, settings.CyclesChoice).value_or("1800"));
+}
+
+std::string RamLine(const GameSettings& settings) {
+  return "memsize=" + std::string(ItemAt(kRamItems, settings.RamChoice).value_or("8"));
+}
+
+std::optional<std::string> OverclockMhz(std::optional<int> choice) {
+  if (auto mhz = ItemAt(kOverclockMhz, choice)) return std::string(*mhz);
+  return std::nullopt;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvandel {
+
+// The handheld's pad, in the order the main window draws it.
+enum class PadButton {
+  Up,
+  Left,
+  Down,
+  Right,
+  L1,
+  R1,
+  A,
+  Y,
+  B,
+  X,
+  Select,
+  Start,
+  Plus,
+  Minus,
+};
+
+inline constexpr std::size_t kPadButtonCount = 14;
+
+struct PadButtonInfo {
+  PadButton button;
+  std::string_view caption;
+  std::optional<int> padNumber;  // only the ten bindable buttons have one
+  std::string_view initialBinding;
+};
+
+// One row per PadButton, in enum order.
+const std::array<PadButtonInfo, kPadButtonCount>& PadButtons();
+const PadButtonInfo& InfoOf(PadButton button);
+
+// The bindable pad button for 1..10, nothing for any other number.
+std::optional<PadButton> PadButtonOf(int padNumber);
+
+using KeyName = std::string;
+
+// The main window's labels of the four texts; messages about a text name it by its label.
+inline constexpr std::string_view kGameNameLabel = "Game Name";
+inline constexpr std::string_view kDosBoxDirLabel = "DosBox Directory";
+inline constexpr std::string_view kGameDirLabel = "Game Directory";
+inline constexpr std::string_view kGameExeLabel = "Game Executable";
+
+struct GameSettings {
+  std::string GameName;
+  std::string DosBoxDir;
+  std::string GameDir;
+  std::string GameExe;
+  // List positions; nothing picked is nullopt, and a position outside the list counts the same.
+  std::optional<int> OverclockChoice;
+  std::optional<int> CyclesChoice;
+  std::optional<int> RamChoice;
+  bool SoundBlaster = false;
+  bool Gus = false;
+  bool PcSpeaker = false;
+  bool Xms = false;
+  bool Ems = false;
+  bool Umb = false;
+  std::array<KeyName, kPadButtonCount> Bindings = InitialBindings();
+
+  KeyName& Binding(PadButton button) { return Bindings[static_cast<std::size_t>(button)]; }
+  const KeyName& Binding(PadButton button) const {
+    return Bindings[static_cast<std::size_t>(button)];
+  }
+
+  static std::array<KeyName, kPadButtonCount> InitialBindings();
+};
+
+// The item texts of the three lists, in list order.
+const std::array<std::string_view, 7>& OverclockItems();
+const std::array<std::string_view, 7>& CyclesItems();
+const std::array<std::string_view, 4>& RamItems();
+
+std::string CyclesLine(const GameSettings& settings);
+std::string RamLine(const GameSettings& settings);
+// The clock in MHz for an overclock pick, nothing when no item is picked.
+std::optional<std::string> OverclockMhz(std::optional<int> choice);
+
+}  // namespace orvandel

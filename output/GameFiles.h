@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/GameSettings.h"
+#include "output/TextOutputFile.h"
+
+namespace orvandel {
+
+inline constexpr const char* kCardRoot = "/mnt/sd/";
+inline constexpr const char* kEmulatorConfigName = "dosbox.conf";
+inline constexpr const char* kMapperFileName = "mapper.txt";
+
+// The lines of each file, without their LF.
+std::vector<std::string> EmulatorConfigLines(const GameSettings& settings);
+std::vector<std::string> LaunchScriptLines(const GameSettings& settings);
+std::vector<std::string> MapperLines(const GameSettings& settings);
+
+void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings);
+void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings);
+void WriteMapperFile(TextOutputFile& file, const GameSettings& settings);
+
+// Raises InvalidSettings for a text that the files cannot carry as typed.
+void CheckSettings(const GameSettings& settings);
+
+// The save behind "Save Game Config". It outlives one save: the overclock clock of the last
+// successful save with a pick is kept until a later one picks another.
+class GameConfigSave {
+ public:
+  // Writes dosbox.conf, the launch script and mapper.txt in that order, stopping at the first
+  // OutputError; refuses unwritable settings before any file is opened.
+  void SaveGameConfig(const GameSettings& settings);
+  const std::optional<std::string>& OverclockMhz() const { return overclockMhz_; }
+
+ private:
+  std::optional<std::string> overclockMhz_;
+};
+
+}  // namespace orvandel

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "output/Fixtures.h"
+#include "output/GameFiles.h"
+#include "output/OutputError.h"
+#include "support/Scratch.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Fixture;
+using test::ReadFile;
+using test::ScratchDir;
+
+std::set<std::string> Entries(const fs::path& dir = ".") {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe") {
+  const std::string dir = "output/golden/" + set + "/";
+  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture(dir + "dosbox.conf"));
+  EXPECT_EQ(ReadFile(script), Fixture(dir + "keen.gpe"));
+  EXPECT_EQ(ReadFile("mapper.txt"), Fixture(dir + "mapper.txt"));
+}
+
+TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
+  ScratchDir dir;
+  GameConfigSave save;
+  save.SaveGameConfig(test::FullSettings());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  ExpectGolden("full");
+  save.SaveGameConfig(test::FreshSettings());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  ExpectGolden("fresh");
+}
+
+TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile) {
+  ScratchDir dir;
+  test::WriteFile("mapper.txt", "older\n");
+  GameConfigSave save;
+  try {
+    save.SaveGameConfig(test::FreshSettings(""));
+    FAIL() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_EQ(e.code(), 105);
+    EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 105.");
+  }
+  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
+  EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST(SaveGameConfig, ScriptInAMissingDirectoryFailsAfterTheConfig) {
+  ScratchDir dir;
+  GameConfigSave save;
+  try {
+    save.SaveGameConfig(test::FreshSettings("no/such/keen.gpe"));
+    FAIL() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_EQ(ErrorBoxText(e.what()), "Invalid filename.");
+  }
+  EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
+}
+
+TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
+  ScratchDir dir;
+  fs::permissions(".", fs::perms::all);  // so only the file's own bits can refuse
+  test::WriteFile("dosbox.conf", "kept\n");
+  fs::permissions("dosbox.conf", fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::others_read);
+  int status = test::RunInChild(
+      [] {
+        try {
+          GameConfigSave().SaveGameConfig(test::FullSettings());
+        } catch (const OutputError& e) {
+          return ErrorBoxText(e.what()) == "File access denied." ? e.code() : 1;
+        }
+        return 0;
+      },
+      /*unprivileged=*/true);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadFile("dosbox.conf"), "kept\n");
+  EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
+}
+
+TEST(SaveGameConfig, NamesThatCollideOverwriteEachOtherInStageOrder) {
+  ScratchDir dir;
+  GameConfigSave save;
+  auto s = test::FullSettings();
+  s.GameName = "dosbox.conf";
+  save.SaveGameConfig(s);
+  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/full/keen.gpe"));
+  s.GameName = "mapper.txt";
+  save.SaveGameConfig(s);
+  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/full/dosbox.conf"));
+  EXPECT_EQ(ReadFile("mapper.txt"), Fixture("output/golden/full/mapper.txt"));
+}
+
+TEST(SaveGameConfig, KeepsTheOverclockOfTheLastSaveThatPickedOne) {
+  ScratchDir dir;
+  GameConfigSave save;
+  auto s = test::FreshSettings();
+  EXPECT_EQ(save.OverclockMhz(), std::nullopt);
+  s.OverclockChoice = 3;
+  save.SaveGameConfig(s);
+  EXPECT_EQ(save.OverclockMhz(), "240");
+  s.OverclockChoice.reset();
+  save.SaveGameConfig(s);
+  EXPECT_EQ(save.OverclockMhz(), "240");
+  s.OverclockChoice = 9;  // outside the list: as nothing picked
+  save.SaveGameConfig(s);
+  EXPECT_EQ(save.OverclockMhz(), "240");
+  s.OverclockChoice = 6;
+  save.SaveGameConfig(s);
+  EXPECT_EQ(save.OverclockMhz(), "270");
+  s.OverclockChoice = 0;
+  s.GameName.clear();
+  EXPECT_THROW(save.SaveGameConfig(s), OutputError);
+  EXPECT_EQ(save.OverclockMhz(), "270");  // only a save that wrote its files counts
+}
+
+struct Refusal {
+  const char* what;
+  std::string GameSettings::*field;
+  std::string bad;
+  std::string message;
+};
+
+void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
+
+class Refusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refusals, NameTheFieldAndWriteNothing) {
+  const auto& r = GetParam();
+  ScratchDir dir;
+  test::WriteFile("mapper.txt", "older\n");
+  auto s = test::FullSettings();
+  s.*r.field = "ok" + r.bad + "ok";
+  try {
+    GameConfigSave().SaveGameConfig(s);
+    FAIL() << "no error";
+  } catch (const InvalidSettings& e) {
+    EXPECT_EQ(e.what(), r.message);
+  }
+  EXPECT_EQ(Entries(), std::set<std::string>{"mapper.txt"});
+  EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
+}
+
+std::vector<Refusal> RefusalCases() {
+  struct Field {
+    const char* label;
+    std::string GameSettings::*field;
+  };
+  const Field fields[] = {{"Game Name", &GameSettings::GameName},
+                          {"DosBox Directory", &GameSettings::DosBoxDir},
+                          {"Game Directory", &GameSettings::GameDir},
+                          {"Game Executable", &GameSettings::GameExe}};
+  const std::pair<const char*, std::string> breaks[] = {
+      {"LF", "\n"}, {"CR", "\r"}, {"NUL", std::string(1, '\0')}};
+  std::vector<Refusal> cases;
+  for (const auto& f : fields) {
+    for (const auto& [what, bad] : breaks) {
+      cases.push_back({what, f.field, bad,
+                       std::string(f.label) + " must not contain a line break or a NUL character"});
+    }
+  }
+  cases.push_back({"Quote", &GameSettings::DosBoxDir, "\"",
+                   "DosBox Directory must not contain a double quote character"});
+  cases.push_back({"Quote", &GameSettings::GameDir, "\"",
+                   "Game Directory must not contain a double quote character"});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::ValuesIn(RefusalCases()));
+
+TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
+  ScratchDir dir;
+  auto s = test::FullSettings();
+  s.Binding(PadButton::L1) = "key_a\nkey_b";
+  try {
+    GameConfigSave().SaveGameConfig(s);
+    FAIL() << "no error";
+  } catch (const InvalidSettings& e) {
+    EXPECT_STREQ(e.what(), "L1 key must not contain a line break or a NUL character");
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+mode_t ModeOf(const char* name) {
+  struct stat st;
+  EXPECT_EQ(::stat(name, &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(SaveGameConfig, LeavesTheScriptExecutableButNoOtherFile) {
+  ScratchDir dir;
+  mode_t old = ::umask(022);
+  test::WriteFile("keen.gpe", "old\n");
+  ::chmod("keen.gpe", 0600);
+  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  EXPECT_EQ(ModeOf("keen.gpe"), 0755u);
+  EXPECT_EQ(ModeOf("dosbox.conf"), 0644u);
+  EXPECT_EQ(ModeOf("mapper.txt"), 0644u);
+  ::umask(077);
+  GameConfigSave().SaveGameConfig(test::FreshSettings("other.gpe"));
+  EXPECT_EQ(ModeOf("other.gpe"), 0700u);
+
+  // A name that is no regular file keeps its mode (a FIFO here, with a reader waiting).
+  ASSERT_EQ(::mkfifo("pipe", 0640), 0);
+  ASSERT_EQ(::chmod("pipe", 0640), 0);
+  int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+  ::close(reader);
+  EXPECT_EQ(ModeOf("pipe"), 0640u);
+  ::umask(old);
+}
+
+// The launch script run by real shells, with the card and the menu moved into a scratch tree
+// and a dosbox that records how it was called.
+class ScriptRun : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
+  const auto& [dosboxDir, gameDir] = GetParam();
+  for (const std::string shell : {"dash", "busybox sh"}) {
+    SCOPED_TRACE(shell);
+    const std::string program = shell.substr(0, shell.find(' '));
+    ASSERT_TRUE(fs::exists("/usr/bin/" + program) || fs::exists("/bin/" + program))
+        << program << " is not installed; the test command installs it";
+    ScratchDir dir;
+    const std::string top = dir.path().string();
+    const fs::path root = dir.path() / "sd" / dosboxDir;
+    const fs::path game = root / gameDir;
+    fs::create_directories(game);
+    fs::create_directories(dir.path() / "gp2x");
+    test::WriteFile(root / "dosbox", "#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > \"$RUNLOG\"\n");
+    test::WriteFile(dir.path() / "gp2x/gp2xmenu", "#!/bin/sh\necho menu >> \"$RUNLOG\"\n");
+    fs::permissions(root / "dosbox", fs::perms::owner_all);
+    fs::permissions(dir.path() / "gp2x/gp2xmenu", fs::perms::owner_all);
+
+    auto s = test::FreshSettings("run.gpe");
+    s.DosBoxDir = dosboxDir;
+    s.GameDir = gameDir;
+    GameConfigSave().SaveGameConfig(s);
+    std::string script = ReadFile("run.gpe");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"/mnt/sd/", top + "/sd/"},
+                            {"/usr/gp2x", top + "/gp2x"}}) {
+      for (auto at = script.find(from); at != std::string::npos; at = script.find(from, at)) {
+        script.replace(at, from.size(), to);
+        at += to.size();
+      }
+    }
+    test::WriteFile("moved.gpe", script);
+    const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
+                                "/moved.gpe' >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::istringstream log(ReadFile(dir.path() / "log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(dir.path() / "log");
+    EXPECT_EQ(lines[0], "-conf");
+    EXPECT_EQ(lines[1], top + "/sd/" + dosboxDir + "/" + gameDir + "/dosbox.conf");
+    EXPECT_TRUE(fs::equivalent(lines[2], game)) << lines[2];
+    EXPECT_EQ(lines[3], "menu");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, ScriptRun,
+    ::testing::Values(std::pair<std::string, std::string>{"dosbox", "games/keen"},
+                      std::pair<std::string, std::string>{"My Games", "Space Quest"},
+                      std::pair<std::string, std::string>{"it's", "o'neil"},
+                      std::pair<std::string, std::string>{"$HOME", "$(id)"},
+                      std::pair<std::string, std::string>{"a;b", "c&d"},
+                      std::pair<std::string, std::string>{"`id`", "x`touch y`"},
+                      std::pair<std::string, std::string>{"*", "?[a]\\b"},
+                      std::pair<std::string, std::string>{"100%", "d\xc3\xa9j\xc3\xa0 vu"},
+                      std::pair<std::string, std::string>{"dosbox", ""}),
+    [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace orvandel
