@@ -2,8 +2,8 @@
 
 namespace orvandel {
 
-void WriteLines(TextOutputFile& file, const std::string& name, const std::vector<std::string>& lines,
-                TextOutputFile::Kind kind) {
+void WriteLines(TextOutputFile& file, const std::string& name,
+                const std::vector<std::string>& lines, TextOutputFile::Kind kind) {
   file.Open(name, kind);
   for (const auto& line : lines) {
     file.Write(line);

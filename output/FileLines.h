@@ -8,7 +8,8 @@
 namespace orvandel {
 
 // Opens, writes each line followed by one LF, closes.
-void WriteLines(TextOutputFile& file, const std::string& name, const std::vector<std::string>& lines,
+void WriteLines(TextOutputFile& file, const std::string& name,
+                const std::vector<std::string>& lines,
                 TextOutputFile::Kind kind = TextOutputFile::Kind::Plain);
 
 }  // namespace orvandel

@@ -31,7 +31,8 @@ std::vector<std::string> LaunchScriptLines(const GameSettings& s) {
 }
 
 void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings) {
-  WriteLines(file, settings.GameName, LaunchScriptLines(settings), TextOutputFile::Kind::Executable);
+  WriteLines(file, settings.GameName, LaunchScriptLines(settings),
+             TextOutputFile::Kind::Executable);
 }
 
 }  // namespace orvandel

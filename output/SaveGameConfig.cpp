@@ -11,8 +11,7 @@ bool HasLineBreak(const std::string& text) {
 
 void RefuseLineBreak(std::string_view label, const std::string& text) {
   if (HasLineBreak(text)) {
-    throw InvalidSettings(std::string(label) +
-                          " must not contain a line break or a NUL character");
+    throw InvalidSettings(std::string(label) + " must not contain a line break or a NUL character");
   }
 }
 

@@ -12,7 +12,9 @@ struct ChoiceCase {
   std::optional<std::string> mhz;
 };
 
-void PrintTo(const ChoiceCase& x, std::ostream* os) { *os << (x.choice ? std::to_string(*x.choice) : "none"); }
+void PrintTo(const ChoiceCase& x, std::ostream* os) {
+  *os << (x.choice ? std::to_string(*x.choice) : "none");
+}
 
 class ChoiceLines : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -41,10 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PadButtons, NumbersNameExactlyTheTenBindableButtons) {
   const std::pair<int, PadButton> expected[] = {
-      {1, PadButton::L1},     {2, PadButton::R1},    {3, PadButton::A},
-      {4, PadButton::Y},      {5, PadButton::B},     {6, PadButton::X},
-      {7, PadButton::Select}, {8, PadButton::Start}, {9, PadButton::Plus},
-      {10, PadButton::Minus}};
+      {1, PadButton::L1},   {2, PadButton::R1},    {3, PadButton::A},      {4, PadButton::Y},
+      {5, PadButton::B},    {6, PadButton::X},     {7, PadButton::Select}, {8, PadButton::Start},
+      {9, PadButton::Plus}, {10, PadButton::Minus}};
   for (auto [number, button] : expected) {
     EXPECT_EQ(PadButtonOf(number), button) << number;
     EXPECT_EQ(InfoOf(button).padNumber, number);
@@ -68,8 +69,7 @@ TEST(GameSettings, FreshRecordHoldsTheInitialValues) {
   }
   EXPECT_FALSE(s.OverclockChoice || s.CyclesChoice || s.RamChoice);
   EXPECT_FALSE(s.SoundBlaster || s.Gus || s.PcSpeaker || s.Xms || s.Ems || s.Umb);
-  EXPECT_TRUE(s.GameName.empty() && s.DosBoxDir.empty() && s.GameDir.empty() &&
-              s.GameExe.empty());
+  EXPECT_TRUE(s.GameName.empty() && s.DosBoxDir.empty() && s.GameDir.empty() && s.GameExe.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +77,8 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   ScratchDir dir;
   fs::permissions(".", fs::perms::all);  // so only the file's own bits can refuse
   test::WriteFile("dosbox.conf", "kept\n");
-  fs::permissions("dosbox.conf", fs::perms::owner_read | fs::perms::group_read |
-                                     fs::perms::others_read);
+  fs::permissions("dosbox.conf",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   int status = test::RunInChild(
       [] {
         try {

@@ -123,8 +123,8 @@ std::string LockedDirectory() {
   // The child may run as another user: it must reach the directory, not write into it.
   fs::permissions(".", fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
   fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
   return "locked/game.gpe";
 }
 
@@ -134,21 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"EmptyName", [] { return ""; }, 1, Child::None, 105, "I/O error 105", Stage::Open},
         Fault{"MissingDirectory", [] { return "no/such/dir/file"; }, 1, Child::None, 3,
               "Invalid filename", Stage::Open},
-        Fault{"FileInPath", [] { test::WriteFile("plain", ""); return "plain/file"; }, 1,
-              Child::None, 3, "Invalid filename", Stage::Open},
+        Fault{"FileInPath",
+              [] {
+                test::WriteFile("plain", "");
+                return "plain/file";
+              },
+              1, Child::None, 3, "Invalid filename", Stage::Open},
         Fault{"DirectoryWhereTheFileShouldBe",
-              [] { fs::create_directory("dosbox.conf"); return "dosbox.conf"; }, 1,
-              Child::None, 5, "File access denied", Stage::Open},
+              [] {
+                fs::create_directory("dosbox.conf");
+                return "dosbox.conf";
+              },
+              1, Child::None, 5, "File access denied", Stage::Open},
         Fault{"AccessDenied", LockedDirectory, 1, Child::Unprivileged, 5, "File access denied",
               Stage::Open},
-        Fault{"FullDiskAtClose", [] { return "/dev/full"; }, 4, Child::None, 112,
-              "I/O error 112", Stage::Close},
+        Fault{"FullDiskAtClose", [] { return "/dev/full"; }, 4, Child::None, 112, "I/O error 112",
+              Stage::Close},
         Fault{"FullDiskOnceTheBufferIsFull", [] { return "/dev/full"; },
               TextOutputFile::kBufferSize + 1, Child::None, 112, "I/O error 112", Stage::Write},
         Fault{"NameOf260Bytes", [] { return std::string(260, 'n'); }, 1, Child::None, 206,
               "I/O error 206", Stage::Open},
-        Fault{"ComponentTooLongForTheSystem", [] { return std::string(256, 'n'); }, 1,
-              Child::None, 206, "I/O error 206", Stage::Open},
+        Fault{"ComponentTooLongForTheSystem", [] { return std::string(256, 'n'); }, 1, Child::None,
+              206, "I/O error 206", Stage::Open},
         Fault{"TooManyOpenFiles", [] { return "game.gpe"; }, 1, Child::NoDescriptors, 4,
               "Too many open files", Stage::Open}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -171,8 +178,8 @@ TEST(OutputMessages, FollowTheTableAndTheBoxAddsAStopOnlyWhereItSortsAfterIt) {
   EXPECT_EQ(ErrorBoxText("File access denied"), "File access denied.");
   EXPECT_EQ(ErrorBoxText("I/O error 105"), "I/O error 105.");
   EXPECT_EQ(ErrorBoxText("Done."), "Done.");
-  EXPECT_EQ(ErrorBoxText("odd-"), "odd-");           // '-' sorts before '.'
-  EXPECT_EQ(ErrorBoxText("slash/"), "slash/.");      // '/' sorts after it
+  EXPECT_EQ(ErrorBoxText("odd-"), "odd-");       // '-' sorts before '.'
+  EXPECT_EQ(ErrorBoxText("slash/"), "slash/.");  // '/' sorts after it
   EXPECT_EQ(ErrorBoxText("caf\xc3\xa9"), "caf\xc3\xa9.");
   EXPECT_EQ(ErrorBoxText(""), "");
 }

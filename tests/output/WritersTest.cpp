@@ -69,8 +69,8 @@ std::vector<LineCase> ConfigLineCases() {
   }
   const char* ram[] = {"1", "2", "4", "8"};
   for (int i = 0; i < 4; ++i) {
-    cases.push_back({"Ram", [i](GameSettings& s) { s.RamChoice = i; }, 8,
-                     std::string("memsize=") + ram[i]});
+    cases.push_back(
+        {"Ram", [i](GameSettings& s) { s.RamChoice = i; }, 8, std::string("memsize=") + ram[i]});
   }
   cases.push_back({"CyclesNone", [](GameSettings&) {}, 11, "cycles=1800"});
   cases.push_back({"RamNone", [](GameSettings&) {}, 8, "memsize=8"});
@@ -92,20 +92,32 @@ std::vector<LineCase> ConfigLineCases() {
     cases.push_back({"FlagOn", [m = f.flag](GameSettings& s) { s.*m = true; }, f.line, f.on});
     cases.push_back({"FlagOff", [](GameSettings&) {}, f.line, f.off});
   }
-  cases.push_back({"MountLine", [](GameSettings& s) { s.DosBoxDir = "dosbox"; s.GameDir = "games/keen"; },
+  cases.push_back({"MountLine",
+                   [](GameSettings& s) {
+                     s.DosBoxDir = "dosbox";
+                     s.GameDir = "games/keen";
+                   },
                    48, "mount C \"/mnt/sd/dosbox/games/keen\""});
   cases.push_back({"MountLineSlashesStayDoubled",
-                   [](GameSettings& s) { s.DosBoxDir = "/dosbox/"; s.GameDir = "/keen"; }, 48,
-                   "mount C \"/mnt/sd//dosbox///keen\""});
+                   [](GameSettings& s) {
+                     s.DosBoxDir = "/dosbox/";
+                     s.GameDir = "/keen";
+                   },
+                   48, "mount C \"/mnt/sd//dosbox///keen\""});
   cases.push_back({"MountLineDoublesEachPercent",
-                   [](GameSettings& s) { s.DosBoxDir = "a%b"; s.GameDir = "%%1"; }, 48,
-                   "mount C \"/mnt/sd/a%%b/%%%%1\""});
+                   [](GameSettings& s) {
+                     s.DosBoxDir = "a%b";
+                     s.GameDir = "%%1";
+                   },
+                   48, "mount C \"/mnt/sd/a%%b/%%%%1\""});
   cases.push_back({"MountLineBlanksAndNonAscii",
-                   [](GameSettings& s) { s.DosBoxDir = "My Games"; s.GameDir = "K\xc3\xa9n"; }, 48,
-                   "mount C \"/mnt/sd/My Games/K\xc3\xa9n\""});
-  cases.push_back({"GameExeAsTyped",
-                   [](GameSettings& s) { s.GameExe = " KEEN4E.EXE /nojoy %1 "; }, 50,
-                   " KEEN4E.EXE /nojoy %1 "});
+                   [](GameSettings& s) {
+                     s.DosBoxDir = "My Games";
+                     s.GameDir = "K\xc3\xa9n";
+                   },
+                   48, "mount C \"/mnt/sd/My Games/K\xc3\xa9n\""});
+  cases.push_back({"GameExeAsTyped", [](GameSettings& s) { s.GameExe = " KEEN4E.EXE /nojoy %1 "; },
+                   50, " KEEN4E.EXE /nojoy %1 "});
   return cases;
 }
 
@@ -117,7 +129,9 @@ struct ScriptCase {
   std::vector<std::string> lines25;  // lines 2 to 5
 };
 
-void PrintTo(const ScriptCase& x, std::ostream* os) { *os << "[" << x.dosboxDir << "] [" << x.gameDir << "]"; }
+void PrintTo(const ScriptCase& x, std::ostream* os) {
+  *os << "[" << x.dosboxDir << "] [" << x.gameDir << "]";
+}
 
 class ScriptLines : public ::testing::TestWithParam<ScriptCase> {};
 
@@ -134,8 +148,8 @@ TEST_P(ScriptLines, QuoteOnlyWhereTheShellNeedsIt) {
   EXPECT_EQ(lines[6], "exec /usr/gp2x/gp2xmenu");
 }
 
-const std::vector<std::string> kQuotedTail = {"cd \"${DIRGAME}\"",
-                                              "\"${DIRROOT}/dosbox\" -conf \"${DIRGAME}/dosbox.conf\""};
+const std::vector<std::string> kQuotedTail = {
+    "cd \"${DIRGAME}\"", "\"${DIRROOT}/dosbox\" -conf \"${DIRGAME}/dosbox.conf\""};
 
 std::vector<std::string> Quoted(const std::string& root, const std::string& game) {
   std::vector<std::string> v{"DIRROOT=" + root, "DIRGAME=\"${DIRROOT}\"/" + game};
@@ -146,18 +160,20 @@ std::vector<std::string> Quoted(const std::string& root, const std::string& game
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptLines,
     ::testing::Values(
-        ScriptCase{"", "",
+        ScriptCase{"",
+                   "",
                    {"DIRROOT=/mnt/sd/", "DIRGAME=${DIRROOT}/", "cd ${DIRGAME}",
                     "${DIRROOT}/dosbox -conf ${DIRGAME}/dosbox.conf"}},
-        ScriptCase{"dos_box-0.74/x", "g.a,m+e@1%:=",
+        ScriptCase{"dos_box-0.74/x",
+                   "g.a,m+e@1%:=",
                    {"DIRROOT=/mnt/sd/dos_box-0.74/x", "DIRGAME=${DIRROOT}/g.a,m+e@1%:=",
                     "cd ${DIRGAME}", "${DIRROOT}/dosbox -conf ${DIRGAME}/dosbox.conf"}},
-        ScriptCase{"My Games", "Space Quest",
-                   Quoted("'/mnt/sd/My Games'", "'Space Quest'")},
+        ScriptCase{"My Games", "Space Quest", Quoted("'/mnt/sd/My Games'", "'Space Quest'")},
         ScriptCase{"dosbox", "it's", Quoted("'/mnt/sd/dosbox'", "'it'\\''s'")},
         ScriptCase{"$HOME;rm -rf x&`id`", "", Quoted("'/mnt/sd/$HOME;rm -rf x&`id`'", "''")},
         ScriptCase{"dosbox", "*?[a]\\", Quoted("'/mnt/sd/dosbox'", "'*?[a]\\'")},
-        ScriptCase{"d\xc3\xa9j\xc3\xa0", "keen", Quoted("'/mnt/sd/d\xc3\xa9j\xc3\xa0'", "'keen'")}));
+        ScriptCase{"d\xc3\xa9j\xc3\xa0", "keen",
+                   Quoted("'/mnt/sd/d\xc3\xa9j\xc3\xa0'", "'keen'")}));
 
 TEST(MapperLines, FollowTheFixedOrderAndKeepDuplicates) {
   GameSettings s;
