@@ -1,0 +1,70 @@
+#include "ui/CompletingComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace orvandel::ui {
+
+CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  // Any other edit of the text (paste, Delete, cut) leaves a pick only if it still reads as one.
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (currentIndex() >= 0 && text != itemText(currentIndex())) ClearPick();
+  });
+}
+
+void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
+  QLineEdit* edit = lineEdit();
+  const bool plain =
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (event->key() == Qt::Key_Backspace && plain) {
+    ClearPick();
+    edit->backspace();  // takes the selection if there is one, else the character before the caret
+    event->accept();
+    return;
+  }
+  const QString text = event->text();
+  if (plain && !text.isEmpty() && text.at(0).isPrint()) {
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    if (Complete(edit->text().left(start) + text)) {
+      event->accept();
+      return;
+    }
+    ClearPick();
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+bool CompletingComboBox::Complete(const QString& typed) {
+  for (int i = 0; i < count(); ++i) {
+    const QString item = itemText(i);
+    if (item.startsWith(typed, Qt::CaseInsensitive)) {
+      setCurrentIndex(i);
+      lineEdit()->setText(item);
+      lineEdit()->setSelection(static_cast<int>(typed.size()),
+                               static_cast<int>(item.size() - typed.size()));
+      return true;
+    }
+  }
+  return false;
+}
+
+void CompletingComboBox::ClearPick() {
+  if (currentIndex() < 0) return;
+  QLineEdit* edit = lineEdit();
+  const QString text = edit->text();
+  const int cursor = edit->cursorPosition();
+  const int selStart = edit->selectionStart();
+  const int selLength = static_cast<int>(edit->selectedText().size());
+  setCurrentIndex(-1);
+  edit->setText(text);
+  if (selStart >= 0) {
+    edit->setSelection(selStart, selLength);
+  } else {
+    edit->setCursorPosition(cursor);
+  }
+}
+
+}  // namespace orvandel::ui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+#include <span>
+
+#include "ui/ControlTable.h"
+
+namespace orvandel::ui {
+
+// Builds one control of a layout table on its parent, named and placed as the row says.
+QWidget* CreateControl(const ControlRow& row, QWidget* parent);
+
+// Makes each label the buddy of the control it names and gives that control the label's text
+// as its accessible name (a list also as its description, which is what gets announced).
+void LinkLabels(std::span<const ControlRow> rows, QWidget* window);
+
+}  // namespace orvandel::ui

@@ -1,0 +1,70 @@
+#include "ui/PageControl.h"
+
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTabBar>
+
+namespace orvandel::ui {
+
+namespace {
+
+constexpr QRect kPages{4, 28, 553, 425};
+constexpr int kTabHeight = 21;
+
+// Tabs drawn as flat buttons, the page shown pressed; narrow enough that all three stay
+// clear of the "Help" button over the control's corner.
+class FlatTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    return {fontMetrics().horizontalAdvance(tabText(index)) + 14, kTabHeight};
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionButton option;
+      option.initFrom(this);
+      option.rect = tabRect(i).adjusted(0, 0, -2, 0);
+      const bool current = i == currentIndex();
+      option.state |= current ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised;
+      painter.drawControl(QStyle::CE_PushButtonBevel, option);
+      painter.setPen(palette().color(QPalette::ButtonText));
+      painter.drawText(current ? option.rect.translated(1, 1) : option.rect, Qt::AlignCenter,
+                       tabText(i));
+    }
+  }
+};
+
+}  // namespace
+
+PageControl::PageControl(QWidget* parent)
+    : QWidget(parent), tabs_(new FlatTabBar(this)), pages_(new QStackedWidget(this)) {
+  tabs_->setObjectName(QStringLiteral("Tabs"));
+  tabs_->setFocusPolicy(Qt::NoFocus);
+  tabs_->setDrawBase(false);
+  tabs_->setExpanding(false);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->move(kPages.left(), 3);
+  pages_->setGeometry(kPages);
+  connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+}
+
+QWidget* PageControl::AddPage(const QString& name, const QString& caption) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  pages_->addWidget(page);
+  tabs_->addTab(caption);
+  tabs_->adjustSize();
+  tabs_->resize(tabs_->sizeHint().width(), kTabHeight);
+  return page;
+}
+
+int PageControl::CurrentPage() const { return tabs_->currentIndex(); }
+
+void PageControl::ShowPage(int index) { tabs_->setCurrentIndex(index); }
+
+}  // namespace orvandel::ui

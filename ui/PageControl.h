@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace orvandel::ui {
+
+// A tab control whose pages sit at a fixed place (4,28; 553 x 425 in a 561 x 457 control),
+// so that page coordinates are the same whatever the style makes of the tabs.
+class PageControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PageControl(QWidget* parent = nullptr);
+
+  QWidget* AddPage(const QString& name, const QString& caption);
+  int CurrentPage() const;
+  void ShowPage(int index);
+  QTabBar* Tabs() const { return tabs_; }
+
+ private:
+  QTabBar* tabs_;
+  QStackedWidget* pages_;
+};
+
+}  // namespace orvandel::ui

@@ -1,0 +1,20 @@
+#include <cstdio>
+
+#include "binding/KeyBinding.h"
+#include "ui/Application.h"
+#include "ui/Unit1.h"
+
+int main(int argc, char** argv) {
+  // Without a display Qt would abort with a screenful of plugin advice.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fputs("orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+               stderr);
+    return 1;
+  }
+  orvandel::ui::Application application(argc, argv);
+  orvandel::KeyBinding binding;
+  orvandel::ui::TForm1 Form1(binding);
+  Form1.show();
+  return application.exec();
+}

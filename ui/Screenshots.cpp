@@ -1,0 +1,36 @@
+// Renders both windows to PNG files in the directory given as the only argument.
+#include <QDir>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "binding/KeyBinding.h"
+#include "ui/Application.h"
+#include "ui/PageControl.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: orvandel_screenshots DIRECTORY\n", stderr);
+    return 2;
+  }
+  orvandel::ui::Application application(argc, argv);
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  orvandel::KeyBinding binding;
+  orvandel::ui::TForm1 form1(binding);
+  form1.show();
+  auto* pages = form1.findChild<orvandel::ui::PageControl*>(QStringLiteral("PageControl1"));
+  bool ok = true;
+  for (int page = 0; page < 3; ++page) {
+    pages->ShowPage(page);
+    ok &= form1.grab().save(out.filePath(QStringLiteral("main-window-page%1.png").arg(page + 1)));
+  }
+  pages->ShowPage(0);
+  binding.BeginBinding(3);
+  orvandel::ui::TForm2 form2(binding, form1);
+  form2.show();
+  ok &= form2.grab().save(out.filePath(QStringLiteral("keyboard-window.png")));
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace orvandel::ui {
+
+// A push button that never takes the keyboard focus and draws its caption across its whole
+// face, so that even the 9 pixel high pad buttons show theirs.
+class SpeedButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit SpeedButton(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace orvandel::ui
