@@ -45,7 +45,6 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
 
   auto* useKey = findChild<QPushButton*>(QStringLiteral("Button1"));
   useKey->setDefault(true);
-  useKey->setFocus();
   connect(useKey, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
   findChild<QLineEdit*>(QStringLiteral("Edit1"))->setAccessibleName(QStringLiteral("Pad Number"));
   FormCreate();
@@ -55,6 +54,12 @@ void TForm2::FormCreate() {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.width() / 2 - 313, screen.height() / 2 - 170);
   findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::number(binding_.PendingPad()));
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // "Use Key" has the focus at every opening, so Enter or Space applies the pick.
+  findChild<QPushButton*>(QStringLiteral("Button1"))->setFocus();
 }
 
 void TForm2::Button1Click() {

@@ -14,6 +14,9 @@ class TForm2 : public QDialog {
  public:
   TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent = nullptr);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void FormCreate();
   void Button1Click();
