@@ -317,9 +317,9 @@ class WindowsTest : public QObject {
     });
     QCOMPARE(Edit("Edit10")->text(), QStringLiteral("key_q"));
 
-    // The pick carries over: Enter at once binds key_q again.
+    // The pick carries over: Space at once binds key_q again.
     Bind("SpeedButton18",
-         [](TForm2*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+         [](TForm2*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
     QCOMPARE(Edit("Edit7")->text(), QStringLiteral("key_q"));
 
     Bind("SpeedButton13", [](TForm2* keyboard) {
