@@ -40,7 +40,8 @@ constexpr std::array<KeyButton, kKeyButtonCount> kKeys{{
     {64, 424, 23, 22, "SpeedButton82", "Hme", "key_home"},
     {64, 448, 23, 22, "SpeedButton83", "pUp", "key_pageup"},
     {64, 496, 23, 22, "SpeedButton87", "Num", "key_numlock"},
-    {64, 520, 23, 22, "SpeedButton88", "/", "kp_divide"},
+    // With the prefix like every other name: DOSBox's mapper has no event "kp_divide".
+    {64, 520, 23, 22, "SpeedButton88", "/", "key_kp_divide"},
     {64, 544, 23, 22, "SpeedButton89", "*", "key_kp_multiply"},
     {64, 568, 23, 22, "SpeedButton99", "-", "key_kp_minus"},
     {88, 16, 41, 22, "SpeedButton31", "TAB", "key_tab"},

@@ -41,6 +41,10 @@ TEST(KeyTable, HasDistinctNamedButtonsThatFitTheWindowWithoutOverlap) {
     const auto& a = keys[i];
     controls.insert(a.control);
     named += a.keyName.has_value();
+    // DOSBox's mapper ignores a binding whose event name lacks the prefix.
+    if (a.keyName) {
+      EXPECT_TRUE(a.keyName->starts_with("key_")) << a.control;
+    }
     EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.left + a.width <= 618 && a.top + a.height <= 265)
         << a.control;
     for (std::size_t j = i + 1; j < keys.size(); ++j) {

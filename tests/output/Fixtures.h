@@ -22,7 +22,7 @@ inline GameSettings FullSettings() {
   s.Binding(PadButton::Start) = "key_esc";
   s.Binding(PadButton::Select) = "key_f1";
   s.Binding(PadButton::L1) = "key_kp_minus";
-  s.Binding(PadButton::R1) = "kp_divide";
+  s.Binding(PadButton::R1) = "key_kp_divide";
   s.Binding(PadButton::Minus) = "key_n";
   s.Binding(PadButton::Plus) = "key_y";
   return s;
