@@ -1,0 +1,221 @@
+// The written files on the programs that read them on the handheld: the launch script under
+// busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/GameFiles.h"
+#include "support/Scratch.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+struct Row {
+  const char* name;
+  const char* dosBoxDir;
+  const char* gameDir;
+  const char* gameExe;  // the DOS command
+  const char* batFile;  // the batch file it runs
+  std::optional<int> cycles;
+  std::optional<int> ram;
+  bool flags;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+const Row kRows[] = {
+    {"Plain", "dosbox", "games/keen", "RUN.BAT", "RUN.BAT", 5, 2, true},
+    {"Blanks", "My Dosbox", "Space Quest", "run", "RUN.BAT", 0, 0, false},
+    {"Quotes", "it's", "o'neil", "RUN.BAT", "RUN.BAT", 6, 1, true},
+    {"DollarSemicolon", "$HOME;x", "a;b $(id)", "RUN.BAT", "RUN.BAT", std::nullopt, 3, false},
+    {"AmpersandBackquote", "a&b", "`id`&c", "RUN.BAT", "RUN.BAT", 1, std::nullopt, true},
+    {"Percent", "100%", "50%x", "RUN.BAT", "RUN.BAT", 2, 1, false},
+    {"Utf8", "Spiele", "M\xc3\xa4rchen \xc3\x9f", "RUN.BAT", "RUN.BAT", 3, 2, true},
+    {"EmptyGameDir", "dosbox", "", "RUN.BAT", "RUN.BAT", 4, 3, false},
+};
+
+enum class Shell { Busybox, Dash };
+void PrintTo(Shell shell, std::ostream* out) {
+  *out << (shell == Shell::Dash ? "dash" : "busybox");
+}
+
+bool OnPath(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(path, dir, ':');) {
+    if (::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Runs argv in dir with extra environment, output into log; gives the exit status.
+int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+               const std::map<std::string, std::string>& env, const fs::path& log) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The values of the given keys in an ini-style file.
+std::map<std::string, std::string> Values(const std::string& text,
+                                          const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> values;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    for (const auto& wanted : keys) {
+      if (key == wanted) values[key] = value;
+    }
+  }
+  return values;
+}
+
+GameSettings SettingsOf(const Row& row) {
+  GameSettings s;
+  s.GameName = "game.gpe";
+  s.DosBoxDir = row.dosBoxDir;
+  s.GameDir = row.gameDir;
+  s.GameExe = row.gameExe;
+  s.CyclesChoice = row.cycles;
+  s.RamChoice = row.ram;
+  s.SoundBlaster = s.Gus = s.PcSpeaker = s.Xms = s.Ems = s.Umb = row.flags;
+  s.Binding(PadButton::A) = "key_space";
+  s.Binding(PadButton::B) = "key_lctrl";
+  s.Binding(PadButton::X) = "key_lalt";
+  s.Binding(PadButton::Y) = "key_enter";
+  s.Binding(PadButton::Start) = "key_esc";
+  s.Binding(PadButton::Select) = "key_f1";
+  s.Binding(PadButton::L1) = "key_kp_minus";
+  s.Binding(PadButton::R1) = "key_kp_divide";
+  s.Binding(PadButton::Minus) = "key_backslash";
+  s.Binding(PadButton::Plus) = "key_kp_0";
+  return s;
+}
+
+class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {};
+
+TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
+  const auto& [row, shell] = GetParam();
+  for (const char* peer : {"dosbox", "busybox", "dash", "timeout"}) {
+    ASSERT_TRUE(OnPath(peer)) << peer
+                              << " is missing: bash tools/test installs it (Debian package)";
+  }
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  // The handheld's fixed places, moved into the scratch tree.
+  const std::string card = (root / "sd").string() + "/";
+  const std::string menuDir = (root / "gp2x").string();
+  const std::string dirRoot = card + row.dosBoxDir;
+  const std::string dirGame = dirRoot + "/" + row.gameDir;
+  fs::create_directories(dirGame);
+  fs::create_directories(menuDir);
+  fs::create_directories(root / "home");
+
+  const GameSettings settings = SettingsOf(row);
+  fs::current_path(dirGame);
+  GameConfigSave().SaveGameConfig(settings);
+  fs::current_path(root);
+  for (const char* written : {"dosbox.conf", "game.gpe"}) {
+    const fs::path file = fs::path(dirGame) / written;
+    WriteFile(file, Replaced(Replaced(ReadFile(file), kCardRoot, card), "/usr/gp2x", menuDir));
+  }
+  const std::string writtenConfig = ReadFile(fs::path(dirGame) / "dosbox.conf");
+
+  // The emulator as the script finds it, the real one behind it; the menu the script ends in.
+  WriteFile(fs::path(dirRoot) / "dosbox",
+            "#!/bin/sh\n"
+            "{ pwd; printf '%s\\n' \"$@\"; } > \"$E2E/dosbox.args\"\n"
+            "echo dosbox >> \"$E2E/sequence\"\n"
+            "HOME=\"$E2E/home\" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+            "timeout 15 dosbox \"$@\" > \"$E2E/dosbox.log\" 2>&1\n"
+            "echo $? > \"$E2E/dosbox.status\"\n");
+  WriteFile(fs::path(menuDir) / "gp2xmenu",
+            "#!/bin/sh\n{ echo menu; pwd; } >> \"$E2E/sequence\"\n");
+  fs::permissions(fs::path(dirRoot) / "dosbox", fs::perms::owner_all);
+  fs::permissions(fs::path(menuDir) / "gp2xmenu", fs::perms::owner_all);
+  WriteFile(fs::path(dirGame) / row.batFile,
+            "@echo off\r\necho ran> C:\\MARKER.TXT\r\nconfig -writeconf applied.conf\r\nexit\r\n");
+
+  const std::vector<std::string> shellCommand = shell == Shell::Dash
+                                                    ? std::vector<std::string>{"dash"}
+                                                    : std::vector<std::string>{"busybox", "sh"};
+  std::vector<std::string> argv{"timeout", "30"};
+  argv.insert(argv.end(), shellCommand.begin(), shellCommand.end());
+  argv.push_back((fs::path(dirGame) / "game.gpe").string());
+  const int status = RunProgram(argv, root, {{"E2E", root.string()}}, root / "shell.log");
+  ASSERT_NE(status, 124) << "the launch script timed out";
+  const std::string log = ReadFile(root / "dosbox.log");
+  SCOPED_TRACE("DOSBox said:\n" + log);
+
+  EXPECT_EQ(ReadFile(root / "dosbox.status"), "0\n") << "124 is DOSBox's timeout";
+  EXPECT_EQ(ReadFile(fs::path(dirGame) / "MARKER.TXT"), "ran\r\n");
+  EXPECT_EQ(ReadFile(root / "sequence"), "dosbox\nmenu\n" + menuDir + "\n");
+  const std::string args = ReadFile(root / "dosbox.args");
+  const std::string cwd = args.substr(0, args.find('\n'));
+  EXPECT_TRUE(fs::equivalent(cwd, dirGame)) << cwd;
+  EXPECT_EQ(args.substr(args.find('\n') + 1), "-conf\n" + dirGame + "/dosbox.conf\n");
+  EXPECT_NE(
+      log.find("CONFIG:Loading primary settings from config file " + dirGame + "/dosbox.conf\n"),
+      std::string::npos);
+  // DOSBox finds mapper.txt beside the configuration file it was given.
+  EXPECT_NE(log.find("MAPPER: Loading mapper settings from " + dirGame + "/mapper.txt\n"),
+            std::string::npos);
+  EXPECT_EQ(log.find("Can't find matching event"), std::string::npos);
+
+  const std::vector<std::string> keys{"memsize",   "cycles", "sbtype", "gus",
+                                      "pcspeaker", "xms",    "ems",    "umb"};
+  const auto written = Values(writtenConfig, keys);
+  ASSERT_EQ(written.size(), keys.size());
+  EXPECT_EQ(Values(ReadFile(fs::path(dirGame) / "applied.conf"), keys), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Peers,
+                         testing::Combine(testing::ValuesIn(kRows),
+                                          testing::Values(Shell::Busybox, Shell::Dash)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Shell::Dash ? "Dash" : "Busybox");
+                         });
+
+}  // namespace
+}  // namespace orvandel
