@@ -2,6 +2,7 @@
 // error box, and reads back what the save wrote.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +13,13 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "binding/KeyTable.h"
+#include "output/GameFiles.h"
 #include "support/Scratch.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
@@ -403,6 +406,71 @@ class WindowsTest : public QObject {
         config.find("mount C \"/mnt/sd/\xc3\x9cnter/Spiele/M\xc3\xa4rchen \xc3\x9f\xc3\xa9\"\n") !=
         std::string::npos);
     QVERIFY(ReadFile("spiel.gpe").find("DIRROOT='/mnt/sd/\xc3\x9cnter'\n") != std::string::npos);
+  }
+
+  void abusedFieldsWriteExactFilesOrShowOneBox_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("box");  // empty: the save succeeds
+    const QString longText(10000, QLatin1Char('x'));
+    const QString foreign = QStringLiteral("\u00dcnic\u00f8d\u00e9 \u65e5\u672c \U0001F3AE");
+    const QString breaks = QStringLiteral("line one\nline two\r\nthree");
+    struct Field {
+      const char* name;
+      const char* label;
+    };
+    for (const Field& f : {Field{"Edit1", "Game Name"}, Field{"Edit17", "DosBox Directory"},
+                           Field{"Edit2", "Game Directory"}, Field{"Edit18", "Game Executable"}}) {
+      const QString field = QLatin1String(f.name);
+      QTest::addRow("%s line breaks", f.name)
+          << field << breaks
+          << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label);
+      QTest::addRow("%s 10000 characters", f.name)
+          << field << longText << (field == "Edit1" ? QStringLiteral("I/O error 206.") : QString());
+      QTest::addRow("%s non-ASCII", f.name) << field << foreign << QString();
+    }
+  }
+  void abusedFieldsWriteExactFilesOrShowOneBox() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, box);
+    Edit("Edit1")->setText(QStringLiteral("game.gpe"));
+    QLineEdit* edit = Edit(qPrintable(field));
+    edit->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), pasted);
+
+    int boxes = 0;
+    QString shown;
+    ModalWatch watch([&](QWidget* modal) {
+      ++boxes;
+      shown = qobject_cast<QMessageBox*>(modal)->text();
+      modal->close();
+    });
+    QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+    QCOMPARE(shown, box);
+    QCOMPARE(boxes, box.isEmpty() ? 0 : 1);
+    if (box.isEmpty()) {
+      const auto settings = form_->GatherSettings();
+      auto bytes = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& line : lines) all += line + '\n';
+        return all;
+      };
+      QCOMPARE(ReadFile("dosbox.conf"), bytes(orvandel::EmulatorConfigLines(settings)));
+      QCOMPARE(ReadFile(settings.GameName), bytes(orvandel::LaunchScriptLines(settings)));
+      QCOMPARE(ReadFile("mapper.txt"), bytes(orvandel::MapperLines(settings)));
+      const std::string typed = pasted.toUtf8().toStdString();
+      QVERIFY(settings.GameName == typed || settings.DosBoxDir == typed ||
+              settings.GameDir == typed || settings.GameExe == typed);
+    }
+
+    // The window keeps working.
+    edit->setText(field == "Edit1" ? QStringLiteral("game.gpe") : QStringLiteral("ok"));
+    std::filesystem::remove("mapper.txt");
+    Save();
+    QVERIFY(QFile::exists("mapper.txt"));
   }
 
   void mainWindowGeometry() {

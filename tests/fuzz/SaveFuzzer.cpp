@@ -1,0 +1,258 @@
+// Arbitrary settings through the whole save. Every input ends in a clean refusal before any
+// file is opened, a reported failure of the script stage, or three well-formed files whose
+// directories read back from the script exactly as typed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/GameFiles.h"
+#include "output/OutputError.h"
+
+namespace fs = std::filesystem;
+using namespace orvandel;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "check failed: %s\n", what.c_str());
+  std::abort();
+}
+void Check(bool ok, const std::string& what) {
+  if (!ok) Fail(what);
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& bytes, std::size_t count, const char* file) {
+  Check(!bytes.empty() && bytes.back() == '\n', std::string(file) + " ends without LF");
+  Check(bytes.find('\r') == std::string::npos, std::string(file) + " holds a CR");
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  Check(lines.size() == count, std::string(file) + " has " + std::to_string(lines.size()) +
+                                   " lines, not " + std::to_string(count));
+  return lines;
+}
+
+bool Plain(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_./,+@%:=-").find(c) != std::string_view::npos;
+}
+
+// Reads a line of the launch script into words as a POSIX shell would, for the forms a script
+// may use: plain unquoted characters, '...', a backslash-escaped character, "..." holding
+// ${NAME}, and ${NAME} unquoted.
+// Anything else, or an unquoted expansion whose value would be split or globbed, is a failure.
+std::vector<std::string> ShellWords(std::string_view line,
+                                    const std::map<std::string, std::string>& vars) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  std::size_t i = 0;
+  auto expand = [&](bool quoted) {
+    Check(line.substr(i, 2) == "${", "a $ not starting ${NAME}");
+    const auto close = line.find('}', i);
+    Check(close != std::string_view::npos, "unclosed ${");
+    const std::string name(line.substr(i + 2, close - i - 2));
+    const auto found = vars.find(name);
+    Check(found != vars.end(), "unknown variable " + name);
+    if (!quoted) {
+      for (char c : found->second) Check(Plain(c), "unquoted ${" + name + "} would be split");
+    }
+    word += found->second;
+    i = close + 1;
+  };
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+      ++i;
+      continue;
+    }
+    inWord = true;
+    if (c == '\'') {
+      const auto close = line.find('\'', i + 1);
+      Check(close != std::string_view::npos, "unclosed '");
+      word += line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (c == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        Check(line[i] != '\\' && line[i] != '`', "a special character inside \"...\"");
+        if (line[i] == '$') {
+          expand(true);
+        } else {
+          word += line[i++];
+        }
+      }
+      Check(i < line.size(), "unclosed \"");
+      ++i;
+    } else if (c == '\\') {
+      Check(i + 1 < line.size(), "a line ending in \\");
+      word += line[i + 1];
+      i += 2;
+    } else if (c == '$') {
+      expand(false);
+    } else {
+      Check(Plain(c), std::string("an unquoted special character ") + c);
+      word += c;
+      ++i;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+// The configuration's fixed lines, as in the fresh golden file.
+const std::vector<std::string>& FreshConfig() {
+  static const std::vector<std::string> lines =
+      Lines(Read(fs::path(ORVANDEL_TEST_SOURCE_DIR) / "output/golden/fresh/dosbox.conf"), 50,
+            "golden dosbox.conf");
+  return lines;
+}
+
+void CheckConfig(const GameSettings& s) {
+  const auto lines = Lines(Read(kEmulatorConfigName), 50, "dosbox.conf");
+  for (std::size_t n = 1; n <= 50; ++n) {
+    static constexpr std::size_t kVarying[] = {8, 11, 18, 27, 36, 44, 45, 46, 48, 50};
+    if (std::find(std::begin(kVarying), std::end(kVarying), n) != std::end(kVarying)) continue;
+    Check(lines[n - 1] == FreshConfig()[n - 1], "dosbox.conf line " + std::to_string(n));
+  }
+  std::string path;
+  for (char c : s.DosBoxDir + "/" + s.GameDir) {
+    path += c;
+    if (c == '%') path += '%';
+  }
+  Check(lines[47] == "mount C \"" + std::string(kCardRoot) + path + "\"", "mount line");
+  Check(lines[49] == s.GameExe, "start-up line");
+}
+
+void CheckScript(const GameSettings& s) {
+  const auto lines = Lines(Read(s.GameName), 7, "launch script");
+  Check(lines[0] == "#! /bin/sh", "script line 1");
+  Check(lines[5] == "cd /usr/gp2x", "script line 6");
+  Check(lines[6] == "exec /usr/gp2x/gp2xmenu", "script line 7");
+  std::map<std::string, std::string> vars;
+  const std::string root = kCardRoot + s.DosBoxDir;
+  const std::string game = root + "/" + s.GameDir;
+  Check(ShellWords(lines[1], vars) == std::vector<std::string>{"DIRROOT=" + root}, "line 2");
+  vars["DIRROOT"] = root;
+  Check(ShellWords(lines[2], vars) == std::vector<std::string>{"DIRGAME=" + game}, "line 3");
+  vars["DIRGAME"] = game;
+  Check(ShellWords(lines[3], vars) == std::vector<std::string>{"cd", game}, "line 4");
+  Check(ShellWords(lines[4], vars) ==
+            std::vector<std::string>{root + "/dosbox", "-conf", game + "/dosbox.conf"},
+        "line 5");
+}
+
+void CheckMapper(const GameSettings& s) {
+  const auto lines = Lines(Read(kMapperFileName), 14, "mapper.txt");
+  const auto expected = MapperLines(s);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Check(lines[i] == expected[i], "mapper.txt line " + std::to_string(i + 1));
+    const auto quote = lines[i].rfind(" \"key ");
+    Check(quote != std::string::npos && lines[i].back() == '"', "mapper line form");
+  }
+}
+
+// Input layout: three choice bytes (255: nothing picked; else the position less 8, so
+// negative and out-of-range positions occur), a flag byte, then the four texts and the
+// fourteen bindings, each ended by a 0xFF byte.
+GameSettings Decode(const std::uint8_t* data, std::size_t size) {
+  GameSettings s;
+  auto choice = [&](std::size_t at) -> std::optional<int> {
+    if (at >= size || data[at] == 255) return std::nullopt;
+    return int(data[at]) - 8;
+  };
+  s.OverclockChoice = choice(0);
+  s.CyclesChoice = choice(1);
+  s.RamChoice = choice(2);
+  const std::uint8_t flags = size > 3 ? data[3] : 0;
+  s.SoundBlaster = flags & 1;
+  s.Gus = flags & 2;
+  s.PcSpeaker = flags & 4;
+  s.Xms = flags & 8;
+  s.Ems = flags & 16;
+  s.Umb = flags & 32;
+  std::vector<std::string> fields(4 + kPadButtonCount);
+  std::size_t field = 0;
+  for (std::size_t i = 4; i < size && field < fields.size(); ++i) {
+    if (data[i] == 0xFF) {
+      ++field;
+    } else {
+      fields[field] += static_cast<char>(data[i]);
+    }
+  }
+  s.GameName = fields[0];
+  // The name stays a name: the fuzzer must not write outside its own directory.
+  for (char& c : s.GameName) {
+    if (c == '/') c = '_';
+  }
+  if (s.GameName.empty() && field == 0) s.GameName = "game.gpe";
+  s.DosBoxDir = fields[1];
+  s.GameDir = fields[2];
+  s.GameExe = fields[3];
+  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
+    if (field > 4 + i) s.Bindings[i] = fields[4 + i];
+  }
+  return s;
+}
+
+bool Same(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (fs::temp_directory_path() / "orvandel-fuzz-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
+  fs::current_path(pattern);
+  std::atexit([] {
+    const fs::path here = fs::current_path();
+    fs::current_path("/");
+    fs::remove_all(here);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  const GameSettings s = Decode(data, size);
+  GameConfigSave save;
+  try {
+    save.SaveGameConfig(s);
+  } catch (const InvalidSettings&) {
+    Check(fs::directory_iterator(".") == fs::directory_iterator(), "a refusal wrote a file");
+    return 0;
+  } catch (const OutputError&) {
+    // Only the script's name can fail; the configuration before it is whole.
+    CheckConfig(s);
+    Check(!fs::exists(kMapperFileName), "mapper.txt after a failed script");
+    return 0;
+  }
+  const bool scriptIsConfig = Same(s.GameName, kEmulatorConfigName);
+  const bool scriptIsMapper = Same(s.GameName, kMapperFileName);
+  if (!scriptIsConfig && !scriptIsMapper) CheckConfig(s);
+  if (!scriptIsMapper) CheckScript(s);
+  CheckMapper(s);
+  return 0;
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "output/Fixtures.h"
+#include "output/GameFiles.h"
+#include "output/OutputError.h"
+#include "support/Scratch.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SoakFault {
+  const char* what;
+  std::string name;
+  int code;
+  bool noDescriptors = false;
+};
+
+// Gives the code the save failed with, 0 when it did not.
+int SaveWith(GameConfigSave& save, const std::string& name, bool noDescriptors) {
+  GameSettings settings = test::FullSettings();
+  settings.GameName = name;
+  rlimit before{};
+  if (noDescriptors) {
+    ::getrlimit(RLIMIT_NOFILE, &before);
+    const int top = ::dup(0);
+    ::close(top);
+    rlimit room{static_cast<rlim_t>(top), before.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &room);
+  }
+  int code = 0;
+  try {
+    save.SaveGameConfig(settings);
+  } catch (const OutputError& e) {
+    code = e.code();
+  }
+  if (noDescriptors) ::setrlimit(RLIMIT_NOFILE, &before);
+  return code;
+}
+
+// Runs in a child that, as root, has dropped to an ordinary user, so the locked directory
+// really denies it. Gives 0, or the number of the check that failed.
+int Soak() {
+  fs::create_directory("adir");
+  fs::create_directory("locked");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<SoakFault> faults{
+      {"empty name", "", 105},
+      {"missing directory", "no/such/dir/game.gpe", 3},
+      {"directory in the way", "adir", 5},
+      {"access denied", "locked/game.gpe", 5},
+      {"full disk", "/dev/full", 112},
+      {"name of 260 bytes", std::string(260, 'n'), 206},
+      {"too many open files", "game.gpe", 4, true},
+  };
+  GameConfigSave save;
+  SaveWith(save, "", false);  // a sanitizer's first look at the error type
+  const int descriptors = test::OpenDescriptorCount();
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 2 == 0) {
+      if (SaveWith(save, "keen.gpe", false) != 0) return 1;
+      continue;
+    }
+    const SoakFault& fault = faults[static_cast<std::size_t>(i / 2) % faults.size()];
+    const int code = SaveWith(save, fault.name, fault.noDescriptors);
+    if (code != fault.code) {
+      std::fprintf(stderr, "save %d, %s: code %d\n", i, fault.what, code);
+      return 2;
+    }
+  }
+  if (test::OpenDescriptorCount() != descriptors) return 3;
+  for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+    if (test::ReadFile(file) != test::Fixture(std::string("output/golden/full/") + file)) {
+      return 4;
+    }
+  }
+  return fs::exists("game.gpe") ? 5 : 0;
+}
+
+TEST(Soak, TenThousandSavesAmongFaultsLeakNothingAndKeepTheFilesExact) {
+  test::ScratchDir dir;
+  // The child may be another user: let it work here.
+  fs::permissions(dir.path(), fs::perms::all);
+  EXPECT_EQ(test::RunInChild(Soak, true), 0);
+}
+
+}  // namespace
+}  // namespace orvandel
