@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -14,6 +15,32 @@
 
 namespace orvandel::ui {
 
+namespace {
+
+// A bevelled frame, an etched rectangle: a dark outline with a light one beside it.
+class Bevel : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int w = width(), h = height();
+    const QColor& dark = palette().color(QPalette::Dark);
+    const QColor& light = palette().color(QPalette::Light);
+    auto outline = [&](int x, int y, const QColor& colour) {
+      painter.fillRect(x, y, w - 1, 1, colour);
+      painter.fillRect(x, y + h - 2, w - 1, 1, colour);
+      painter.fillRect(x, y, 1, h - 1, colour);
+      painter.fillRect(x + w - 2, y, 1, h - 1, colour);
+    };
+    outline(1, 1, light);
+    outline(0, 0, dark);
+  }
+};
+
+}  // namespace
+
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
   const QString text = QString::fromLatin1(row.text);
   QWidget* control = nullptr;
@@ -22,7 +49,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
       control = new QLabel(text, parent);
       break;
     case ControlKind::Bevel: {
-      auto* frame = new QFrame(parent);
+      auto* frame = new Bevel(parent);
       frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
       control = frame;
       break;

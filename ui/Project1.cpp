@@ -1,4 +1,7 @@
 #include <cstdio>
+#ifdef ORVANDEL_QUIT_WHEN_IDLE
+#include <QTimer>
+#endif
 
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
@@ -16,5 +19,9 @@ int main(int argc, char** argv) {
   orvandel::KeyBinding binding;
   orvandel::ui::TForm1 Form1(binding);
   Form1.show();
+#ifdef ORVANDEL_QUIT_WHEN_IDLE
+  // The start-up measurement's build: gone as soon as the first screen is up.
+  QTimer::singleShot(0, &application, &QApplication::quit);
+#endif
   return application.exec();
 }

@@ -1,0 +1,13 @@
+// The floor of start-up: a Qt program that shows one empty window of the main window's size.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QWidget window;
+  window.setFixedSize(572, 475);
+  window.show();
+  QTimer::singleShot(0, &application, &QApplication::quit);
+  return application.exec();
+}
