@@ -6,29 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "output/Fixtures.h"
 #include "output/GameFiles.h"
 
 namespace orvandel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fully set record, as a user saves it.
-GameSettings Full() {
-  GameSettings s;
-  s.GameName = "keen.gpe";
-  s.DosBoxDir = "dosbox";
-  s.GameDir = "games/keen";
-  s.GameExe = "KEEN4E.EXE";
-  s.OverclockChoice = 3;
-  s.CyclesChoice = 5;
-  s.RamChoice = 2;
-  s.SoundBlaster = s.Gus = s.PcSpeaker = s.Xms = s.Ems = s.Umb = true;
-  for (auto& binding : s.Bindings) {
-    if (binding.empty()) binding = "key_space";
-  }
-  return s;
-}
 
 // Saves into memory-backed storage where there is some, so the disk is not measured.
 class TmpfsDir {
@@ -59,7 +43,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 void BM_SaveGameConfig(benchmark::State& state) {
   TmpfsDir dir;
-  const GameSettings settings = Full();
+  const GameSettings settings = test::FullSettings();
   GameConfigSave save;
   for (auto _ : state) save.SaveGameConfig(settings);
 }
@@ -69,7 +53,7 @@ BENCHMARK(BM_SaveGameConfig);
 // made executable.
 void BM_SaveFloor(benchmark::State& state) {
   TmpfsDir dir;
-  const GameSettings settings = Full();
+  const GameSettings settings = test::FullSettings();
   const std::string files[3][2] = {{"dosbox.conf", Joined(EmulatorConfigLines(settings))},
                                    {"keen.gpe", Joined(LaunchScriptLines(settings))},
                                    {"mapper.txt", Joined(MapperLines(settings))}};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "support/Scratch.h"
 
@@ -110,8 +111,10 @@ std::map<std::string, std::string> Values(const std::string& text,
   return values;
 }
 
+// The fully set record, with the row's directories, command, choices and flags; every
+// binding set, the keypad divide key among them.
 GameSettings SettingsOf(const Row& row) {
-  GameSettings s;
+  GameSettings s = test::FullSettings();
   s.GameName = "game.gpe";
   s.DosBoxDir = row.dosBoxDir;
   s.GameDir = row.gameDir;
@@ -119,16 +122,6 @@ GameSettings SettingsOf(const Row& row) {
   s.CyclesChoice = row.cycles;
   s.RamChoice = row.ram;
   s.SoundBlaster = s.Gus = s.PcSpeaker = s.Xms = s.Ems = s.Umb = row.flags;
-  s.Binding(PadButton::A) = "key_space";
-  s.Binding(PadButton::B) = "key_lctrl";
-  s.Binding(PadButton::X) = "key_lalt";
-  s.Binding(PadButton::Y) = "key_enter";
-  s.Binding(PadButton::Start) = "key_esc";
-  s.Binding(PadButton::Select) = "key_f1";
-  s.Binding(PadButton::L1) = "key_kp_minus";
-  s.Binding(PadButton::R1) = "key_kp_divide";
-  s.Binding(PadButton::Minus) = "key_backslash";
-  s.Binding(PadButton::Plus) = "key_kp_0";
   return s;
 }
 
