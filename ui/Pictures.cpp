@@ -75,6 +75,7 @@ class BannerPicture : public QWidget {
     painter.drawPath(title);
 
     QFont small = this->font();
+    small.setFamily(QStringLiteral("DejaVu Sans"));
     small.setPixelSize(12);
     painter.setFont(small);
     painter.setPen(palette().color(QPalette::WindowText));
