@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <span>
+#include <string_view>
 
 #include "ui/ControlTable.h"
 
 namespace orvandel::ui {
+
+// The core's tables hold ASCII texts.
+inline QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Builds one control of a layout table on its parent, named and placed as the row says.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent);

@@ -48,9 +48,7 @@ constexpr const char* kInfoLines[] = {
 template <std::size_t N>
 QStringList Items(const std::array<std::string_view, N>& items) {
   QStringList list;
-  for (std::string_view item : items) {
-    list << QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size()));
-  }
+  for (std::string_view item : items) list << Latin1(item);
   return list;
 }
 
@@ -142,11 +140,8 @@ void TForm1::BuildControls() {
         field->setReadOnly(true);
         PaintMidlight(field);
         const PadButtonInfo& info = InfoOf(pad.button);
-        const QString caption =
-            QString::fromLatin1(info.caption.data(), static_cast<qsizetype>(info.caption.size()));
-        field->setAccessibleName(caption + QStringLiteral(" key"));
-        field->setText(QString::fromLatin1(info.initialBinding.data(),
-                                           static_cast<qsizetype>(info.initialBinding.size())));
+        field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
+        field->setText(Latin1(info.initialBinding));
         bindingFields_[static_cast<std::size_t>(pad.button)] = field;
         CreateControl(
             {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},

@@ -17,10 +17,6 @@ namespace {
 
 constexpr QSize kClientSize{618, 265};
 
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
