@@ -48,7 +48,7 @@ constexpr std::array kMainWindow{
     ControlRow{
         K::SpeedButton, "SpeedButton8", 1, {408, 184, 137, 22}, "Load Compatibility Settings"},
     ControlRow{K::Label, "Label15", 1, {216, 232, 0, 0}, "Gp2X Virtual Keyboard "},
-    ControlRow{K::Picture, "Image1", 1, kPadPicturePlace},
+    ControlRow{K::Picture, "Image1", 1, {136, 248, 297, 137}},
     ControlRow{K::PushButton, "Button1", 1, {0, 400, 113, 25}, "Save Game Config"},
     ControlRow{K::Label, "Label16", 2, {232, 184, 0, 0}, "Workin on it :D"},
     ControlRow{K::Bevel, "Bevel4", 3, {0, 0, 553, 113}},

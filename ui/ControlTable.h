@@ -47,7 +47,4 @@ std::span<const PadControl> PadControls();
 // The keyboard window's controls other than the key buttons.
 std::span<const ControlRow> KeyboardWindowControls();
 
-// Where the pad picture lies on page 1.
-inline constexpr QRect kPadPicturePlace{136, 248, 297, 137};
-
 }  // namespace orvandel::ui

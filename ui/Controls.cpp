@@ -2,40 +2,35 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 #include "ui/CompletingComboBox.h"
 #include "ui/Pictures.h"
+#include "ui/Shading.h"
 #include "ui/SpeedButton.h"
 
 namespace orvandel::ui {
 
 namespace {
 
-// A bevelled frame, an etched rectangle: a dark outline with a light one beside it.
-class Bevel : public QFrame {
+// A bevelled frame: an etched rectangle, sunk into the face around it.
+class Bevel : public QWidget {
  public:
-  using QFrame::QFrame;
+  using QWidget::QWidget;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const int w = width(), h = height();
     const QColor& dark = palette().color(QPalette::Dark);
     const QColor& light = palette().color(QPalette::Light);
-    auto outline = [&](int x, int y, const QColor& colour) {
-      painter.fillRect(x, y, w - 1, 1, colour);
-      painter.fillRect(x, y + h - 2, w - 1, 1, colour);
-      painter.fillRect(x, y, 1, h - 1, colour);
-      painter.fillRect(x + w - 2, y, 1, h - 1, colour);
-    };
-    outline(1, 1, light);
-    outline(0, 0, dark);
+    DrawEdge(painter, rect(), dark, light);
+    DrawEdge(painter, rect().adjusted(1, 1, -1, -1), light, dark);
   }
 };
 
@@ -48,12 +43,9 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     case ControlKind::Label:
       control = new QLabel(text, parent);
       break;
-    case ControlKind::Bevel: {
-      auto* frame = new Bevel(parent);
-      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-      control = frame;
+    case ControlKind::Bevel:
+      control = new Bevel(parent);
       break;
-    }
     case ControlKind::Edit:
       control = new QLineEdit(parent);
       break;
@@ -92,6 +84,11 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     control->setGeometry(row.place);
   }
   return control;
+}
+
+void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  window.move(screen.width() / 2 - lessLeft, screen.height() / 2 - lessTop);
 }
 
 void LinkLabels(std::span<const ControlRow> rows, QWidget* window) {

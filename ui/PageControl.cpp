@@ -1,9 +1,10 @@
 #include "ui/PageControl.h"
 
+#include <QPainter>
 #include <QStackedWidget>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTabBar>
+
+#include "ui/Shading.h"
 
 namespace orvandel::ui {
 
@@ -24,17 +25,13 @@ class FlatTabBar : public QTabBar {
   }
 
   void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::ButtonText));
     for (int i = 0; i < count(); ++i) {
-      QStyleOptionButton option;
-      option.initFrom(this);
-      option.rect = tabRect(i).adjusted(0, 0, -2, 0);
+      const QRect face = tabRect(i).adjusted(0, 0, -2, 0);
       const bool current = i == currentIndex();
-      option.state |= current ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised;
-      painter.drawControl(QStyle::CE_PushButtonBevel, option);
-      painter.setPen(palette().color(QPalette::ButtonText));
-      painter.drawText(current ? option.rect.translated(1, 1) : option.rect, Qt::AlignCenter,
-                       tabText(i));
+      DrawButtonFace(painter, face, palette(), current);
+      painter.drawText(current ? face.translated(1, 1) : face, Qt::AlignCenter, tabText(i));
     }
   }
 };
@@ -58,7 +55,6 @@ QWidget* PageControl::AddPage(const QString& name, const QString& caption) {
   page->setObjectName(name);
   pages_->addWidget(page);
   tabs_->addTab(caption);
-  tabs_->adjustSize();
   tabs_->resize(tabs_->sizeHint().width(), kTabHeight);
   return page;
 }

@@ -20,7 +20,7 @@ class PadPicture : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPoint origin = kPadPicturePlace.topLeft();
+    const QPoint origin = pos();  // the pad table is in page coordinates
     const QColor ink = palette().color(QPalette::Dark);
 
     // The handheld's body.

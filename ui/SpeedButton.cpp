@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include "ui/Shading.h"
+
 namespace orvandel::ui {
 
 namespace {
@@ -31,39 +33,16 @@ SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize SpeedButton::sizeHint() const {
-  return QSize(fontMetrics().horizontalAdvance(text()) + 6, fontMetrics().height() + 6);
-}
-
 void SpeedButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPalette& colours = palette();
-  const int w = width(), h = height();
   const bool down = isDown();
-  // A face with two edges, lit from the top left when raised and from the bottom right when
-  // pressed; plain fills, the cheapest thing the raster engine draws.
-  const QColor& light = colours.color(QPalette::Light);
-  const QColor& midlight = colours.color(QPalette::Midlight);
-  const QColor& dark = colours.color(QPalette::Dark);
-  const QColor& shadow = colours.color(QPalette::Shadow);
-  const QColor& outerLit = down ? shadow : light;
-  const QColor& outerDark = down ? light : shadow;
-  const QColor& innerLit = down ? dark : midlight;
-  const QColor& innerDark = down ? midlight : dark;
-  painter.fillRect(2, 2, w - 4, h - 4, colours.button());
-  painter.fillRect(0, 0, w - 1, 1, outerLit);
-  painter.fillRect(0, 1, 1, h - 2, outerLit);
-  painter.fillRect(0, h - 1, w, 1, outerDark);
-  painter.fillRect(w - 1, 0, 1, h - 1, outerDark);
-  painter.fillRect(1, 1, w - 3, 1, innerLit);
-  painter.fillRect(1, 2, 1, h - 4, innerLit);
-  painter.fillRect(1, h - 2, w - 2, 1, innerDark);
-  painter.fillRect(w - 2, 1, 1, h - 3, innerDark);
+  DrawButtonFace(painter, rect(), colours, down);
 
   if (text().isEmpty()) return;
   const QStaticText& caption = LaidOut(text(), font());
   const QSizeF size = caption.size();
-  QPoint at(qRound((w - size.width()) / 2), qRound((h - size.height()) / 2));
+  QPoint at(qRound((width() - size.width()) / 2), qRound((height() - size.height()) / 2));
   if (down) at += QPoint(1, 1);
   painter.setPen(
       colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

@@ -12,7 +12,6 @@ class SpeedButton : public QAbstractButton {
 
  public:
   explicit SpeedButton(QWidget* parent = nullptr);
-  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

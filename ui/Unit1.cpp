@@ -3,14 +3,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <vector>
 
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
@@ -109,13 +105,13 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
 }
 
 void TForm1::BuildControls() {
-  pages_ = new PageControl(this);
-  pages_->setObjectName(QStringLiteral("PageControl1"));
-  pages_->setGeometry(kPageControlPlace);
+  auto* pages = new PageControl(this);
+  pages->setObjectName(QStringLiteral("PageControl1"));
+  pages->setGeometry(kPageControlPlace);
   std::array<QWidget*, 4> parents{this};
   for (std::size_t i = 0; i < kPageCaptions.size(); ++i) {
-    parents[i + 1] = pages_->AddPage(QStringLiteral("TabSheet%1").arg(i + 1),
-                                     QString::fromLatin1(kPageCaptions[i]));
+    parents[i + 1] = pages->AddPage(QStringLiteral("TabSheet%1").arg(i + 1),
+                                    QString::fromLatin1(kPageCaptions[i]));
   }
 
   for (const ControlRow& row : MainWindowControls()) {
@@ -131,23 +127,21 @@ void TForm1::BuildControls() {
       PaintMidlight(memo->viewport());
       PaintMidlight(memo);
     }
-    // The pad buttons and their fields lie above the pad picture, under the save button.
-    if (std::string_view(row.name) == "Image1") {
-      for (const PadControl& pad : PadControls()) {
-        auto* field = new QLineEdit(parents[1]);
-        field->setObjectName(QLatin1String(pad.fieldName));
-        field->setGeometry(pad.fieldPlace);
-        field->setReadOnly(true);
-        PaintMidlight(field);
-        const PadButtonInfo& info = InfoOf(pad.button);
-        field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
-        field->setText(Latin1(info.initialBinding));
-        bindingFields_[static_cast<std::size_t>(pad.button)] = field;
-        CreateControl(
-            {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
-            parents[1]);
-      }
-    }
+  }
+  // Created last on page 1, so they lie above the pad picture.
+  for (const PadControl& pad : PadControls()) {
+    auto* field = new QLineEdit(parents[1]);
+    field->setObjectName(QLatin1String(pad.fieldName));
+    field->setGeometry(pad.fieldPlace);
+    field->setReadOnly(true);
+    PaintMidlight(field);
+    const PadButtonInfo& info = InfoOf(pad.button);
+    field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
+    field->setText(Latin1(info.initialBinding));
+    bindingFields_[static_cast<std::size_t>(pad.button)] = field;
+    CreateControl(
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
+        parents[1]);
   }
   LinkLabels(MainWindowControls(), this);
   Control<QWidget>("SpeedButton9")->raise();
@@ -197,10 +191,7 @@ void TForm1::SetBinding(PadButton button, const KeyName& key) {
   bindingFields_[static_cast<std::size_t>(button)]->setText(QString::fromLocal8Bit(key));
 }
 
-void TForm1::FormCreate() {
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  move(screen.width() / 2 - 290, screen.height() / 2 - 247);
-}
+void TForm1::FormCreate() { PlaceOnScreen(*this, 290, 247); }
 
 void TForm1::SpeedButton1Click() {
   QLineEdit* name = Control<QLineEdit>("Edit1");

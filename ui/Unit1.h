@@ -11,8 +11,6 @@ class QLineEdit;
 
 namespace orvandel::ui {
 
-class PageControl;
-
 // The main window: its controls hold the settings of the game being prepared.
 class TForm1 : public QWidget, public BindingTarget {
   Q_OBJECT
@@ -54,7 +52,6 @@ class TForm1 : public QWidget, public BindingTarget {
 
   KeyBinding& binding_;
   GameConfigSave save_;
-  PageControl* pages_ = nullptr;
   std::array<QLineEdit*, kPadButtonCount> bindingFields_{};
 };
 

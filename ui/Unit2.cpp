@@ -1,9 +1,7 @@
 #include "ui/Unit2.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "binding/KeyTable.h"
 #include "ui/Application.h"
@@ -47,8 +45,7 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
 }
 
 void TForm2::FormCreate() {
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  move(screen.width() / 2 - 313, screen.height() / 2 - 170);
+  PlaceOnScreen(*this, 313, 170);
   findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::number(binding_.PendingPad()));
 }
 
