@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <exception>
+#include <functional>
 
 #include "output/OutputError.h"
 #include "ui/ErrorBox.h"
@@ -38,13 +39,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 }
 
-bool Application::notify(QObject* receiver, QEvent* event) {
-  // The last line of defence; our handlers already run under RunHandler.
-  bool handled = true;
-  RunHandler([&] { handled = QApplication::notify(receiver, event); });
-  return handled;
-}
-
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
@@ -57,6 +51,7 @@ void RunHandler(const std::function<void()>& handler) {
 
 QFont WindowFont() {
   QString family;
+  // The family itself, not what fontconfig would substitute for the name.
   if (QFontDatabase::families().contains(QLatin1String(kWindowFamily))) {
     family = QLatin1String(kWindowFamily);
   } else if (QFile::exists(QLatin1String(kLookAlikeFile))) {
