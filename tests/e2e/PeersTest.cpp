@@ -2,7 +2,6 @@
 // busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,31 +51,14 @@ void PrintTo(Shell shell, std::ostream* out) {
   *out << (shell == Shell::Dash ? "dash" : "busybox");
 }
 
-bool OnPath(const std::string& program) {
-  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-  for (std::string dir; std::getline(path, dir, ':');) {
-    if (::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // Runs argv in dir with extra environment, output into log; gives the exit status.
 int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
                const std::map<std::string, std::string>& env, const fs::path& log) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
+  return test::RunInChild([&] {
     for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
     int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (out < 0 || in < 0 || ::chdir(dir.c_str()) != 0) return 126;
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(out, 2);
@@ -84,12 +66,8 @@ int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return 127;
+  });
 }
 
 // The values of the given keys in an ini-style file.
@@ -130,8 +108,8 @@ class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {};
 TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
   const auto& [row, shell] = GetParam();
   for (const char* peer : {"dosbox", "busybox", "dash", "timeout"}) {
-    ASSERT_TRUE(OnPath(peer)) << peer
-                              << " is missing: bash tools/test installs it (Debian package)";
+    ASSERT_TRUE(test::OnPath(peer))
+        << peer << " is missing: bash tools/test installs it (Debian package)";
   }
   test::ScratchDir scratch;
   const fs::path root = fs::canonical(scratch.path());
@@ -150,7 +128,7 @@ TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
   fs::current_path(root);
   for (const char* written : {"dosbox.conf", "game.gpe"}) {
     const fs::path file = fs::path(dirGame) / written;
-    WriteFile(file, Replaced(Replaced(ReadFile(file), kCardRoot, card), "/usr/gp2x", menuDir));
+    WriteFile(file, test::OnScratchCard(ReadFile(file), root));
   }
   const std::string writtenConfig = ReadFile(fs::path(dirGame) / "dosbox.conf");
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,6 +18,7 @@
 
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
+#include "support/Scratch.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;
@@ -31,11 +31,6 @@ namespace {
 }
 void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Lines(const std::string& bytes, std::size_t count, const char* file) {
@@ -123,13 +118,12 @@ std::vector<std::string> ShellWords(std::string_view line,
 // The configuration's fixed lines, as in the fresh golden file.
 const std::vector<std::string>& FreshConfig() {
   static const std::vector<std::string> lines =
-      Lines(Read(fs::path(ORVANDEL_TEST_SOURCE_DIR) / "output/golden/fresh/dosbox.conf"), 50,
-            "golden dosbox.conf");
+      Lines(test::Fixture("output/golden/fresh/dosbox.conf"), 50, "golden dosbox.conf");
   return lines;
 }
 
 void CheckConfig(const GameSettings& s) {
-  const auto lines = Lines(Read(kEmulatorConfigName), 50, "dosbox.conf");
+  const auto lines = Lines(test::ReadFile(kEmulatorConfigName), 50, "dosbox.conf");
   for (std::size_t n = 1; n <= 50; ++n) {
     static constexpr std::size_t kVarying[] = {8, 11, 18, 27, 36, 44, 45, 46, 48, 50};
     if (std::find(std::begin(kVarying), std::end(kVarying), n) != std::end(kVarying)) continue;
@@ -145,7 +139,7 @@ void CheckConfig(const GameSettings& s) {
 }
 
 void CheckScript(const GameSettings& s) {
-  const auto lines = Lines(Read(s.GameName), 7, "launch script");
+  const auto lines = Lines(test::ReadFile(s.GameName), 7, "launch script");
   Check(lines[0] == "#! /bin/sh", "script line 1");
   Check(lines[5] == "cd /usr/gp2x", "script line 6");
   Check(lines[6] == "exec /usr/gp2x/gp2xmenu", "script line 7");
@@ -163,7 +157,7 @@ void CheckScript(const GameSettings& s) {
 }
 
 void CheckMapper(const GameSettings& s) {
-  const auto lines = Lines(Read(kMapperFileName), 14, "mapper.txt");
+  const auto lines = Lines(test::ReadFile(kMapperFileName), 14, "mapper.txt");
   const auto expected = MapperLines(s);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Check(lines[i] == expected[i], "mapper.txt line " + std::to_string(i + 1));

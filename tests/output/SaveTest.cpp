@@ -236,7 +236,7 @@ TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
   for (const std::string shell : {"dash", "busybox sh"}) {
     SCOPED_TRACE(shell);
     const std::string program = shell.substr(0, shell.find(' '));
-    ASSERT_TRUE(fs::exists("/usr/bin/" + program) || fs::exists("/bin/" + program))
+    ASSERT_TRUE(test::OnPath(program))
         << program << " is not installed; the test command installs it";
     ScratchDir dir;
     const std::string top = dir.path().string();
@@ -253,15 +253,7 @@ TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
     s.DosBoxDir = dosboxDir;
     s.GameDir = gameDir;
     GameConfigSave().SaveGameConfig(s);
-    std::string script = ReadFile("run.gpe");
-    for (auto [from, to] : {std::pair<std::string, std::string>{"/mnt/sd/", top + "/sd/"},
-                            {"/usr/gp2x", top + "/gp2x"}}) {
-      for (auto at = script.find(from); at != std::string::npos; at = script.find(from, at)) {
-        script.replace(at, from.size(), to);
-        at += to.size();
-      }
-    }
-    test::WriteFile("moved.gpe", script);
+    test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
     const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
                                 "/moved.gpe' >/dev/null 2>&1 </dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,22 +28,14 @@ struct SoakFault {
 int SaveWith(GameConfigSave& save, const std::string& name, bool noDescriptors) {
   GameSettings settings = test::FullSettings();
   settings.GameName = name;
-  rlimit before{};
-  if (noDescriptors) {
-    ::getrlimit(RLIMIT_NOFILE, &before);
-    const int top = ::dup(0);
-    ::close(top);
-    rlimit room{static_cast<rlim_t>(top), before.rlim_max};
-    ::setrlimit(RLIMIT_NOFILE, &room);
-  }
-  int code = 0;
+  std::optional<test::NoSpareDescriptors> limit;
+  if (noDescriptors) limit.emplace();
   try {
     save.SaveGameConfig(settings);
   } catch (const OutputError& e) {
-    code = e.code();
+    return e.code();
   }
-  if (noDescriptors) ::setrlimit(RLIMIT_NOFILE, &before);
-  return code;
+  return 0;
 }
 
 // Runs in a child that, as root, has dropped to an ordinary user, so the locked directory

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "output/OutputError.h"
 #include "output/TextOutputFile.h"
@@ -103,12 +103,10 @@ TEST_P(Faults, RaiseTheCodeCloseTheFileAndCanBeRetried) {
     } else {
       int status = test::RunInChild(
           [&] {
+            std::optional<test::NoSpareDescriptors> limit;
             if (f.child == Child::NoDescriptors) {
-              // Room for exactly the descriptors already open, so the next one is refused.
-              int top = ::dup(0);
-              ::close(top);
-              rlimit room{static_cast<rlim_t>(top), static_cast<rlim_t>(top)};
-              if (top < 0 || ::setrlimit(RLIMIT_NOFILE, &room) != 0) return 124;
+              limit.emplace();
+              if (!limit->Holds()) return 124;
             }
             return Attempt(name, f.bytes).second;
           },

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace orvandel::test {
@@ -54,6 +55,44 @@ int OpenDescriptorCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
   return count - 1;  // the iterator's own descriptor
+}
+
+NoSpareDescriptors::NoSpareDescriptors() {
+  const int lowestFree = ::dup(0);
+  if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &before_) != 0) return;
+  ::close(lowestFree);
+  rlimit room{static_cast<rlim_t>(lowestFree), before_.rlim_max};
+  holds_ = ::setrlimit(RLIMIT_NOFILE, &room) == 0;
+}
+
+NoSpareDescriptors::~NoSpareDescriptors() {
+  if (holds_) ::setrlimit(RLIMIT_NOFILE, &before_);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + '\n';
+  return bytes;
+}
+
+std::string OnScratchCard(std::string text, const fs::path& top) {
+  const std::pair<std::string, std::string> moves[] = {{"/mnt/sd/", (top / "sd").string() + "/"},
+                                                       {"/usr/gp2x", (top / "gp2x").string()}};
+  for (const auto& [from, to] : moves) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 int RunInChild(const std::function<int()>& fn, bool unprivileged) {

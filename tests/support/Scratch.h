@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvandel::test {
 
@@ -27,6 +29,31 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string Fixture(const std::string& relative);
 
 int OpenDescriptorCount();
+
+// While it lives, the process can open no descriptor beyond those open now.
+class NoSpareDescriptors {
+ public:
+  NoSpareDescriptors();
+  ~NoSpareDescriptors();
+  NoSpareDescriptors(const NoSpareDescriptors&) = delete;
+  NoSpareDescriptors& operator=(const NoSpareDescriptors&) = delete;
+
+  bool Holds() const { return holds_; }
+
+ private:
+  rlimit before_{};
+  bool holds_ = false;
+};
+
+// The lines, each ended by one LF, as the files hold them.
+std::string Joined(const std::vector<std::string>& lines);
+
+// The handheld's two fixed places moved below top: "/mnt/sd/" becomes top/sd/ and
+// "/usr/gp2x" top/gp2x; nothing else of text changes.
+std::string OnScratchCard(std::string text, const std::filesystem::path& top);
+
+// Whether a program of that name is on PATH.
+bool OnPath(const std::string& program);
 
 // Runs fn in a forked child and gives its exit status (or 128 + signal). With
 // unprivileged set, a child running as root first drops to an ordinary user, so that

@@ -453,14 +453,10 @@ class WindowsTest : public QObject {
     QCOMPARE(boxes, box.isEmpty() ? 0 : 1);
     if (box.isEmpty()) {
       const auto settings = form_->GatherSettings();
-      auto bytes = [](const std::vector<std::string>& lines) {
-        std::string all;
-        for (const auto& line : lines) all += line + '\n';
-        return all;
-      };
-      QCOMPARE(ReadFile("dosbox.conf"), bytes(orvandel::EmulatorConfigLines(settings)));
-      QCOMPARE(ReadFile(settings.GameName), bytes(orvandel::LaunchScriptLines(settings)));
-      QCOMPARE(ReadFile("mapper.txt"), bytes(orvandel::MapperLines(settings)));
+      using orvandel::test::Joined;
+      QCOMPARE(ReadFile("dosbox.conf"), Joined(orvandel::EmulatorConfigLines(settings)));
+      QCOMPARE(ReadFile(settings.GameName), Joined(orvandel::LaunchScriptLines(settings)));
+      QCOMPARE(ReadFile("mapper.txt"), Joined(orvandel::MapperLines(settings)));
       const std::string typed = pasted.toUtf8().toStdString();
       QVERIFY(settings.GameName == typed || settings.DosBoxDir == typed ||
               settings.GameDir == typed || settings.GameExe == typed);
