@@ -14,8 +14,8 @@ namespace orvandel::test {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() : previous_(fs::current_path()) {
-  std::string pattern = (fs::temp_directory_path() / "orvandel-XXXXXX").string();
+ScratchDir::ScratchDir(const fs::path& under) : previous_(fs::current_path()) {
+  std::string pattern = (under / "orvandel-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   fs::current_path(path_);

@@ -8,10 +8,11 @@
 
 namespace orvandel::test {
 
-// A fresh temporary directory made the current directory for the lifetime of the object.
+// A fresh temporary directory (below under) made the current directory for the lifetime of
+// the object.
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(const std::filesystem::path& under = std::filesystem::temp_directory_path());
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
