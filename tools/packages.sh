@@ -1,6 +1,7 @@
-# Sourced by tools/test and tools/run: installs the Debian packages that are missing.
+# Sourced by the scripts in tools/: installs the Debian packages that are missing and
+# configures and builds the build directories.
 
-# Everything a build and a test run need, and the peers the written files are tried on.
+# Everything a build needs.
 ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine)
 # Only the tests need these: the peers the written files are tried on, and the fuzzer.
 ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev)
@@ -30,4 +31,12 @@ orvandel_configure() {
   else
     cmake -S "$src" -B "$dir" -G Ninja "$@"
   fi
+}
+
+# Installs what a build needs, then builds one target in build/ (the tests' build directory).
+orvandel_build_target() {
+  local top=$1 target=$2
+  orvandel_install_missing "${ORVANDEL_PACKAGES[@]}"
+  orvandel_configure "$top" "$top/build" >/dev/null
+  cmake --build "$top/build" --target "$target" -j "$(nproc)"
 }
