@@ -44,6 +44,7 @@ std::vector<std::string> Lines(const std::string& bytes, std::size_t count, cons
   return lines;
 }
 
+// Written out here rather than taken from the writer, so the check cannot share its mistakes.
 bool Plain(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::string_view("_./,+@%:=-").find(c) != std::string_view::npos;
