@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstring>
+#include <utility>
 
 #include "ui/ControlTable.h"
 
@@ -11,117 +12,113 @@ namespace orvandel::ui {
 
 namespace {
 
-// Transparent: only the lines are drawn, the page shows through.
-class PadPicture : public QWidget {
+void PaintPad(QPainter& painter, const QWidget& picture) {
+  const QPoint origin = picture.pos();  // the pad table is in page coordinates
+  const QColor ink = picture.palette().color(QPalette::Dark);
+
+  // The handheld's body.
+  painter.setPen(QPen(ink, 1.5));
+  painter.drawRoundedRect(QRectF(picture.rect()).adjusted(14.5, 1.5, -14.5, -1.5), 18, 18);
+
+  for (const PadControl& pad : PadControls()) {
+    const QRect button = pad.buttonPlace.translated(-origin).adjusted(-2, -2, 2, 2);
+    const QRect field = pad.fieldPlace.translated(-origin);
+    painter.setPen(QPen(ink, 1));
+    painter.drawRoundedRect(QRectF(button).adjusted(.5, .5, -.5, -.5), 3, 3);
+    // From the button's side that faces the field to the field's facing side.
+    const bool fieldLeft = field.center().x() < button.center().x();
+    const QPointF from(fieldLeft ? button.left() : button.right() + 1, button.center().y() + .5);
+    const QPointF to(fieldLeft ? field.right() + 1 : field.left(), field.center().y() + .5);
+    const QPointF knee(fieldLeft ? to.x() + 6 : to.x() - 6, to.y());
+    painter.setPen(QPen(ink, 1, Qt::DotLine));
+    painter.drawPolyline(std::array{from, QPointF((from.x() + knee.x()) / 2, from.y()),
+                                    QPointF((from.x() + knee.x()) / 2, knee.y()), to}
+                             .data(),
+                         4);
+  }
+}
+
+void PaintBanner(QPainter& painter, const QWidget& picture) {
+  QFont font = picture.font();
+  font.setFamily(QStringLiteral("DejaVu Serif"));
+  font.setPixelSize(54);
+  font.setBold(true);
+  painter.setFont(font);
+  // The page clips the banner's top 16 pixels; the title sits in the visible part.
+  const QRect visible = picture.rect().adjusted(0, 16, 0, 0);
+  QPainterPath title;
+  const QFontMetrics metrics(font);
+  const QString text = QStringLiteral("Orvandel");
+  const int x = (picture.width() - metrics.horizontalAdvance(text)) / 2;
+  const int y = visible.top() + (visible.height() + metrics.ascent() - metrics.descent()) / 2 - 8;
+  title.addText(x, y, font, text);
+  QLinearGradient fill(0, y - metrics.ascent(), 0, y);
+  fill.setColorAt(0, QColor(0x2a, 0x5d, 0xb0));
+  fill.setColorAt(1, QColor(0x10, 0x24, 0x55));
+  painter.setPen(QPen(QColor(0xe8, 0xc0, 0x40), 1.5));
+  painter.setBrush(fill);
+  painter.drawPath(title);
+
+  QFont small = picture.font();
+  small.setFamily(QStringLiteral("DejaVu Sans"));
+  small.setPixelSize(12);
+  painter.setFont(small);
+  painter.setPen(picture.palette().color(QPalette::WindowText));
+  painter.drawText(QRect(0, y + 6, picture.width(), 18), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("DOS games for the GP2X DosBox"));
+}
+
+void PaintLogo(QPainter& painter, const QWidget& picture) {
+  const QRectF box = QRectF(picture.rect()).adjusted(.5, .5, -.5, -.5);
+  QLinearGradient fill(0, 0, 0, picture.height());
+  fill.setColorAt(0, QColor(0x30, 0x30, 0x38));
+  fill.setColorAt(1, QColor(0x08, 0x08, 0x10));
+  painter.setPen(QPen(QColor(0xe8, 0xc0, 0x40), 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 6, 6);
+  QFont font = picture.font();
+  font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(16);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(QColor(0xc0, 0xc0, 0xc0));
+  painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("C:\\> GP2X_"));
+}
+
+using Paint = void (*)(QPainter&, const QWidget&);
+
+// A picture drawn by one of the functions above. Transparent: what is not drawn shows the
+// page through, and clicks go to what lies beneath.
+class Picture : public QWidget {
  public:
-  using QWidget::QWidget;
+  Picture(Paint paint, QWidget* parent) : QWidget(parent), paint_(paint) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPoint origin = pos();  // the pad table is in page coordinates
-    const QColor ink = palette().color(QPalette::Dark);
-
-    // The handheld's body.
-    painter.setPen(QPen(ink, 1.5));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(14.5, 1.5, -14.5, -1.5), 18, 18);
-
-    for (const PadControl& pad : PadControls()) {
-      const QRect button = pad.buttonPlace.translated(-origin).adjusted(-2, -2, 2, 2);
-      const QRect field = pad.fieldPlace.translated(-origin);
-      painter.setPen(QPen(ink, 1));
-      painter.drawRoundedRect(QRectF(button).adjusted(.5, .5, -.5, -.5), 3, 3);
-      // From the button's side that faces the field to the field's facing side.
-      const bool fieldLeft = field.center().x() < button.center().x();
-      const QPointF from(fieldLeft ? button.left() : button.right() + 1, button.center().y() + .5);
-      const QPointF to(fieldLeft ? field.right() + 1 : field.left(), field.center().y() + .5);
-      const QPointF knee(fieldLeft ? to.x() + 6 : to.x() - 6, to.y());
-      painter.setPen(QPen(ink, 1, Qt::DotLine));
-      painter.drawPolyline(std::array{from, QPointF((from.x() + knee.x()) / 2, from.y()),
-                                      QPointF((from.x() + knee.x()) / 2, knee.y()), to}
-                               .data(),
-                           4);
-    }
+    paint_(painter, *this);
   }
+
+ private:
+  Paint paint_;
 };
 
-class BannerPicture : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = this->font();
-    font.setFamily(QStringLiteral("DejaVu Serif"));
-    font.setPixelSize(54);
-    font.setBold(true);
-    painter.setFont(font);
-    // The page clips the banner's top 16 pixels; the title sits in the visible part.
-    const QRect visible = rect().adjusted(0, 16, 0, 0);
-    QPainterPath title;
-    const QFontMetrics metrics(font);
-    const QString text = QStringLiteral("Orvandel");
-    const int x = (width() - metrics.horizontalAdvance(text)) / 2;
-    const int y = visible.top() + (visible.height() + metrics.ascent() - metrics.descent()) / 2 - 8;
-    title.addText(x, y, font, text);
-    QLinearGradient fill(0, y - metrics.ascent(), 0, y);
-    fill.setColorAt(0, QColor(0x2a, 0x5d, 0xb0));
-    fill.setColorAt(1, QColor(0x10, 0x24, 0x55));
-    painter.setPen(QPen(QColor(0xe8, 0xc0, 0x40), 1.5));
-    painter.setBrush(fill);
-    painter.drawPath(title);
-
-    QFont small = this->font();
-    small.setFamily(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(12);
-    painter.setFont(small);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, y + 6, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("DOS games for the GP2X DosBox"));
-  }
-};
-
-class LogoPicture : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(.5, .5, -.5, -.5);
-    QLinearGradient fill(0, 0, 0, height());
-    fill.setColorAt(0, QColor(0x30, 0x30, 0x38));
-    fill.setColorAt(1, QColor(0x08, 0x08, 0x10));
-    painter.setPen(QPen(QColor(0xe8, 0xc0, 0x40), 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, 6, 6);
-    QFont font = this->font();
-    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0xc0, 0xc0, 0xc0));
-    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("C:\\> GP2X_"));
-  }
+constexpr std::pair<const char*, Paint> kPictures[] = {
+    {"Image1", PaintPad},
+    {"Image2", PaintBanner},
+    {"Image3", PaintLogo},
 };
 
 }  // namespace
 
 QWidget* CreatePicture(const char* name, QWidget* parent) {
-  QWidget* picture = nullptr;
-  if (std::strcmp(name, "Image1") == 0) {
-    picture = new PadPicture(parent);
-  } else if (std::strcmp(name, "Image2") == 0) {
-    picture = new BannerPicture(parent);
-  } else if (std::strcmp(name, "Image3") == 0) {
-    picture = new LogoPicture(parent);
+  for (const auto& [pictureName, paint] : kPictures) {
+    if (std::strcmp(name, pictureName) == 0) return new Picture(paint, parent);
   }
-  if (picture) picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return picture;
+  return nullptr;
 }
 
 }  // namespace orvandel::ui
