@@ -1,5 +1,6 @@
 #include "output/FileLines.h"
 #include "output/GameFiles.h"
+#include "output/OutputError.h"
 #include "output/ShellWords.h"
 
 namespace orvandel {
@@ -31,6 +32,9 @@ std::vector<std::string> LaunchScriptLines(const GameSettings& s) {
 }
 
 void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings) {
+  if (settings.GameName.empty()) {
+    throw OutputError(105, {}, "The launch script needs a Game Name: it is saved under that name.");
+  }
   WriteLines(file, settings.GameName, LaunchScriptLines(settings),
              TextOutputFile::Kind::Executable);
 }

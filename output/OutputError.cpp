@@ -17,6 +17,11 @@ std::string OutputMessage(int code) {
   }
 }
 
+std::string OutputError::Explanation() const {
+  if (path_.empty()) return reason_;
+  return "While writing " + path_ + (reason_.empty() ? "" : ": " + reason_);
+}
+
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   // Compared as unsigned bytes, so a message ending in a non-ASCII byte gets its stop too.

@@ -3,20 +3,34 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvandel {
 
 // The message the user reads for a file error code.
 std::string OutputMessage(int code);
 
-// A failed open, write or close; code is the system's error code of the failed call.
+// A failed open, write or close; code is the system's error code of the failed call. The
+// file it was writing, by full path, and the system's own reason come with it where known.
 class OutputError : public std::runtime_error {
  public:
-  explicit OutputError(int code) : std::runtime_error(OutputMessage(code)), code_(code) {}
+  explicit OutputError(int code, std::string path = {}, std::string reason = {})
+      : std::runtime_error(OutputMessage(code)),
+        code_(code),
+        path_(std::move(path)),
+        reason_(std::move(reason)) {}
   int code() const { return code_; }
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+  // What the error box says beneath the message, such as
+  // "While writing /home/user/doom/dosbox.conf: No space left on device".
+  std::string Explanation() const;
 
  private:
   int code_;
+  std::string path_;
+  std::string reason_;
 };
 
 // Settings that cannot be written faithfully; raised before any file is opened.

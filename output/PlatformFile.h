@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <string>
 
-// The file layer under TextOutputFile. Every result is an error code in the numbering the
-// message table speaks (0 for success), whatever the operating system underneath.
+// The file layer under TextOutputFile. Every failure carries an error code in the numbering
+// the message table speaks, whatever the operating system underneath, and the system's own
+// words for it.
 namespace orvandel::platform {
 
 #ifdef _WIN32
@@ -13,17 +14,36 @@ using FileHandle = void*;
 using FileHandle = int;
 #endif
 
-struct CreateResult {
-  FileHandle handle{};
-  int code = 0;
+struct Failure {
+  int code = 0;  // 0: no failure
+  std::string reason;
+
+  explicit operator bool() const { return code != 0; }
 };
 
-// Creates or truncates the named file for writing; other programs may still read it.
-CreateResult CreateFile(const std::string& name);
+// A file being written beside the one it is to replace.
+struct Replacement {
+  FileHandle handle{};
+  std::string temporary;  // the file being written
+  std::string target;     // what it replaces: the name, or the file a link leads to
+  unsigned mode = 0;      // permission bits it gets
+  long owner = -1;        // owner and group it keeps, -1 where nothing is to keep
+  long group = -1;
+};
+
+// Resolves a link, checks that the name is absent or a regular file this process may write,
+// and creates the temporary file in the target's directory. Opens nothing that can block.
+// An executable file gets the execute bit wherever it has the read bit.
+Failure BeginReplace(const std::string& name, bool executable, Replacement& file);
 // Writes all bytes, continuing short writes.
-int WriteFile(FileHandle handle, const char* data, std::size_t size);
-// Makes the file executable where the file system knows such a thing and it is a regular file.
-void MakeExecutable(FileHandle handle);
-int CloseFile(FileHandle handle);
+Failure WriteFile(FileHandle handle, const char* data, std::size_t size);
+// Flushes the temporary file to disk, closes it, renames it over the target and flushes the
+// directory. On failure the temporary file is gone and the target as it was.
+Failure CommitReplace(Replacement& file);
+// Closes and removes the temporary file.
+void AbandonReplace(Replacement& file);
+
+// The name as the user knows it, made absolute against the current directory.
+std::string AbsoluteName(const std::string& name);
 
 }  // namespace orvandel::platform

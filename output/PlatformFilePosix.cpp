@@ -2,7 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "output/PlatformFile.h"
 
@@ -10,71 +16,217 @@ namespace orvandel::platform {
 
 namespace {
 
-int CodeOf(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-      return 112;
-    case ENAMETOOLONG:
-      return 206;
-    case EIO:
-      return 1117;
-    default:
-      return err;
+// The Windows system code closest to each cause, so a fault reads the same on every platform.
+struct ErrnoCode {
+  int err;
+  int code;
+};
+
+constexpr ErrnoCode kErrnoCodes[] = {
+    {ENOENT, 3},  // ERROR_PATH_NOT_FOUND: a directory of the path, or a link's target, is missing
+    {ENOTDIR, 3},        {EMFILE, 4},  // ERROR_TOO_MANY_OPEN_FILES
+    {ENFILE, 4},         {EACCES, 5},  // ERROR_ACCESS_DENIED
+    {EPERM, 5},          {EROFS, 5},   {EISDIR, 5},
+    {ETXTBSY, 5},        {ENXIO, 5},    // a FIFO without reader or a socket: not a file to replace
+    {ENODEV, 5},         {ENOMEM, 8},   // ERROR_NOT_ENOUGH_MEMORY
+    {EXDEV, 17},                        // ERROR_NOT_SAME_DEVICE
+    {EAGAIN, 33},                       // ERROR_LOCK_VIOLATION: a mandatory lock refused the open
+    {EEXIST, 80},                       // ERROR_FILE_EXISTS: no free temporary name
+    {EINVAL, 87},                       // ERROR_INVALID_PARAMETER
+    {ENOSPC, 112},                      // ERROR_DISK_FULL
+    {EDQUOT, 112},       {EBUSY, 170},  // ERROR_BUSY: a mount point in the way
+    {ENAMETOOLONG, 206},                // ERROR_FILENAME_EXCED_RANGE
+    {EFBIG, 223},                       // ERROR_FILE_TOO_LARGE: the process's file-size limit
+    {EIO, 1117},                        // ERROR_IO_DEVICE
+    {ELOOP, 1921},                      // ERROR_CANT_RESOLVE_FILENAME: a loop of links
+};
+
+constexpr int kGeneralFailure = 31;  // ERROR_GEN_FAILURE, for any cause not listed
+
+Failure FailureOf(int err) {
+  for (const auto& row : kErrnoCodes) {
+    if (row.err == err) return {row.code, std::strerror(err)};
   }
+  return {kGeneralFailure, std::strerror(err)};
+}
+
+constexpr const char* kNotRegular = "Not a regular file";
+
+std::optional<mode_t> UmaskFromProc() {
+  int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::array<char, 4096> text{};
+  std::size_t used = 0;
+  for (ssize_t n; used + 1 < text.size(); used += static_cast<std::size_t>(n)) {
+    n = ::read(fd, text.data() + used, text.size() - 1 - used);
+    if (n < 0 && errno == EINTR) {
+      n = 0;
+      continue;
+    }
+    if (n <= 0) break;
+  }
+  ::close(fd);
+  const char* line = std::strstr(text.data(), "\nUmask:");
+  if (!line) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(line + 7, &end, 8);
+  if (end == line + 7) return std::nullopt;
+  return static_cast<mode_t>(mask & 0777);
+}
+
+// Without /proc the mask is read the only other way, by setting it, once at start-up before
+// any thread exists.
+const mode_t kStartupUmask = [] {
+  if (auto mask = UmaskFromProc()) return *mask;
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}();
+
+mode_t CurrentUmask() { return UmaskFromProc().value_or(kStartupUmask); }
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int Close(int fd) {
+  // After EINTR the descriptor is already released on Linux: retrying could close another one.
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+// Whether this process may write the existing file, found by opening it for writing without
+// truncating; its permission bits and owner come from the open file.
+Failure CheckWritable(const std::string& path, bool executable, Replacement& file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FailureOf(errno);
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0;
+  const int err = errno;
+  (void)Close(fd);
+  if (!ok) return FailureOf(err);
+  if (!S_ISREG(st.st_mode)) return {5, kNotRegular};  // swapped since it was looked at
+  file.mode = st.st_mode & 07777;
+  if (executable) file.mode |= (file.mode & 0444) >> 2;
+  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+    file.owner = static_cast<long>(st.st_uid);
+    file.group = static_cast<long>(st.st_gid);
+  }
+  return {};
+}
+
+void FlushDirectory(const std::string& dir) {
+  // The rename has happened; a directory that cannot be opened or flushed changes nothing.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  (void)Close(fd);
 }
 
 }  // namespace
 
-CreateResult CreateFile(const std::string& name) {
-  if (name.find('\0') != std::string::npos) return {-1, 3};  // the system would see another name
+Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
+  file = Replacement{};
+  if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character"};
+  file.target = name;
+  struct stat st;
+  bool exists = true;
+  if (::lstat(name.c_str(), &st) != 0) {
+    if (errno != ENOENT) return FailureOf(errno);
+    exists = false;  // or a directory of the path is missing, which creating will tell
+  } else if (S_ISLNK(st.st_mode)) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr),
+                                                         &std::free);
+    if (!resolved) return FailureOf(errno);  // a link that leads nowhere, or a loop
+    file.target = resolved.get();
+    if (::stat(file.target.c_str(), &st) != 0) return FailureOf(errno);
+  }
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return FailureOf(EISDIR);
+    if (!S_ISREG(st.st_mode)) return {5, kNotRegular};
+    if (auto failed = CheckWritable(file.target, executable, file)) return failed;
+  } else {
+    file.mode = (executable ? 0777u : 0666u) & ~CurrentUmask();
+  }
+
+  const std::string dir = DirectoryOf(file.target);
+  file.temporary = dir + (dir.back() == '/' ? "" : "/") + ".orvandel-XXXXXX";
   int fd;
   do {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {-1, CodeOf(errno)};
-  return {fd, 0};
+  if (fd < 0) {
+    file.temporary.clear();
+    return FailureOf(errno);
+  }
+  file.handle = fd;
+  return {};
 }
 
-int WriteFile(FileHandle handle, const char* data, std::size_t size) {
+Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(handle, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return CodeOf(errno);
+      return FailureOf(errno);
     }
-    if (n == 0) return CodeOf(EIO);
+    if (n == 0) return FailureOf(EIO);
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-void MakeExecutable(FileHandle handle) {
-  struct stat st;
-  if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  // A file system without permission bits refuses; the script is still whole.
-  (void)::fchmod(handle, 0755 & ~mask);
+Failure CommitReplace(Replacement& file) {
+  // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
+  // system without owners or permission bits refuses both; the file is still whole.
+  if (file.owner >= 0) {
+    (void)::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
+  }
+  (void)::fchmod(file.handle, static_cast<mode_t>(file.mode));
+  int err = 0;
+  while (::fsync(file.handle) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
+    break;
+  }
+  const int closed = Close(file.handle);
+  file.handle = -1;
+  if (err == 0) err = closed;
+  if (err == 0 && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    (void)::unlink(file.temporary.c_str());
+    file.temporary.clear();
+    return FailureOf(err);
+  }
+  file.temporary.clear();
+  FlushDirectory(DirectoryOf(file.target));
+  return {};
 }
 
-int CloseFile(FileHandle handle) {
-  // After EINTR the descriptor is already released on Linux: retrying could close another one.
-  if (::close(handle) != 0 && errno != EINTR) return CodeOf(errno);
-  return 0;
+void AbandonReplace(Replacement& file) {
+  if (file.handle >= 0 && !file.temporary.empty()) (void)Close(file.handle);
+  file.handle = -1;
+  if (!file.temporary.empty()) (void)::unlink(file.temporary.c_str());
+  file.temporary.clear();
+}
+
+std::string AbsoluteName(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  std::string dir(256, '\0');
+  while (!::getcwd(dir.data(), dir.size())) {
+    if (errno != ERANGE) return name;
+    dir.resize(dir.size() * 2);
+  }
+  dir.resize(std::strlen(dir.c_str()));
+  return dir + (dir.back() == '/' ? "" : "/") + name;
 }
 
 }  // namespace orvandel::platform

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string_view>
+
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 
@@ -22,6 +25,38 @@ void RefuseDoubleQuote(std::string_view label, const std::string& text) {
   }
 }
 
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The script belongs beside dosbox.conf and mapper.txt, under a name of its own; the card is
+// FAT, where case does not tell names apart.
+void RefuseScriptName(const std::string& name) {
+  if (name.find('/') != std::string::npos || name == "." || name == "..") {
+    throw InvalidSettings(std::string(kGameNameLabel) +
+                          " must be a file name without \"/\" and not \".\" or \"..\": the "
+                          "launch script is saved beside dosbox.conf");
+  }
+  for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
+    if (SameIgnoringAsciiCase(name, taken)) {
+      throw InvalidSettings(std::string(kGameNameLabel) + " must not be " + taken +
+                            ": the launch script would replace that file");
+    }
+  }
+}
+
+// Both directories are written below the card root as they stand.
+void RefuseLeadingSlash(std::string_view label, const std::string& text,
+                        std::string_view relativeTo, std::string_view example) {
+  if (!text.empty() && text.front() == '/') {
+    throw InvalidSettings(std::string(label) + " must not start with \"/\": it is a folder " +
+                          std::string(relativeTo) + ", written relative to it, such as " +
+                          std::string(example));
+  }
+}
+
 }  // namespace
 
 void CheckSettings(const GameSettings& s) {
@@ -31,6 +66,9 @@ void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(kGameExeLabel, s.GameExe);
   RefuseDoubleQuote(kDosBoxDirLabel, s.DosBoxDir);
   RefuseDoubleQuote(kGameDirLabel, s.GameDir);
+  RefuseScriptName(s.GameName);
+  RefuseLeadingSlash(kDosBoxDirLabel, s.DosBoxDir, "on the SD card", "dosbox");
+  RefuseLeadingSlash(kGameDirLabel, s.GameDir, "in the DosBox Directory", "games/keen");
   for (const auto& info : PadButtons()) {
     RefuseLineBreak(std::string(info.caption) + " key", s.Binding(info.button));
   }

@@ -7,19 +7,18 @@
 namespace orvandel {
 
 TextOutputFile::~TextOutputFile() {
-  if (open_) (void)platform::CloseFile(handle_);
+  if (open_) platform::AbandonReplace(file_);
 }
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
   if (open_) Close();
   name_ = name;
-  kind_ = kind;
   used_ = 0;
   if (name.empty()) throw OutputError(105);
-  if (name.size() > kMaxNameLength) throw OutputError(206);
-  auto created = platform::CreateFile(name);
-  if (created.code != 0) throw OutputError(created.code);
-  handle_ = created.handle;
+  if (name.size() > kMaxNameLength) {
+    throw OutputError(206, platform::AbsoluteName(name), "The name is longer than 259 characters");
+  }
+  if (auto failed = platform::BeginReplace(name, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
 }
 
@@ -37,22 +36,21 @@ void TextOutputFile::Write(std::string_view text) {
 void TextOutputFile::Close() {
   if (!open_) throw OutputError(103);
   Flush();
-  if (kind_ == Kind::Executable) platform::MakeExecutable(handle_);
   open_ = false;
-  if (int code = platform::CloseFile(handle_)) throw OutputError(code);
+  if (auto failed = platform::CommitReplace(file_)) Fail(failed);
 }
 
 void TextOutputFile::Flush() {
   if (used_ == 0) return;
-  int code = platform::WriteFile(handle_, buffer_.data(), used_);
+  auto failed = platform::WriteFile(file_.handle, buffer_.data(), used_);
   used_ = 0;
-  if (code != 0) Fail(code);
+  if (failed) Fail(failed);
 }
 
-void TextOutputFile::Fail(int code) {
+void TextOutputFile::Fail(const platform::Failure& failure) {
   open_ = false;
-  (void)platform::CloseFile(handle_);
-  throw OutputError(code);
+  platform::AbandonReplace(file_);
+  throw OutputError(failure.code, platform::AbsoluteName(name_), failure.reason);
 }
 
 }  // namespace orvandel

@@ -9,8 +9,10 @@
 
 namespace orvandel {
 
-// Writes one file byte for byte through a small buffer. Every failure closes the file and
-// raises OutputError, so nothing stays open after it.
+// Writes one file byte for byte through a small buffer. The bytes go to a temporary file
+// beside the target, which takes the name only once it is whole: a failure at any call
+// leaves the name as it was, removes the temporary file and raises OutputError, so nothing
+// stays open after it.
 class TextOutputFile {
  public:
   static constexpr std::size_t kBufferSize = 128;
@@ -23,23 +25,23 @@ class TextOutputFile {
   TextOutputFile& operator=(const TextOutputFile&) = delete;
   ~TextOutputFile();
 
-  // Creates the file, or empties an existing one. The name is used as given.
+  // Starts replacing the named file, or creating it. The name is used as given; a link is
+  // followed to the file it leads to. Only a regular file that may be written is replaced.
   void Open(const std::string& name, Kind kind = Kind::Plain);
   void Write(std::string_view text);
-  // Writes out the buffer and closes; an executable file gets its execute bits only now.
+  // Writes out the buffer and puts the whole file in place of the name.
   void Close();
 
   bool IsOpen() const { return open_; }
   const std::string& Name() const { return name_; }
 
  private:
-  [[noreturn]] void Fail(int code);
+  [[noreturn]] void Fail(const platform::Failure& failure);
   void Flush();
 
   std::string name_;
-  Kind kind_ = Kind::Plain;
   bool open_ = false;
-  platform::FileHandle handle_{};
+  platform::Replacement file_;
   std::array<char, kBufferSize> buffer_{};
   std::size_t used_ = 0;
 };
