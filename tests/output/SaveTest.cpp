@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -55,22 +56,27 @@ TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile)
   } catch (const OutputError& e) {
     EXPECT_EQ(e.code(), 105);
     EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 105.");
+    EXPECT_EQ(e.Explanation(), "The launch script needs a Game Name: it is saved under that name.");
   }
   EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
   EXPECT_EQ(Entries().size(), 2u);
 }
 
-TEST(SaveGameConfig, ScriptInAMissingDirectoryFailsAfterTheConfig) {
+TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
   ScratchDir dir;
+  fs::create_symlink("no/such/keen.gpe", "keen.gpe");
   GameConfigSave save;
   try {
-    save.SaveGameConfig(test::FreshSettings("no/such/keen.gpe"));
+    save.SaveGameConfig(test::FreshSettings("keen.gpe"));
     FAIL() << "no error";
   } catch (const OutputError& e) {
     EXPECT_EQ(ErrorBoxText(e.what()), "Invalid filename.");
+    EXPECT_EQ(e.Explanation(),
+              "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   }
-  EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
+  EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
 }
 
 TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
@@ -94,17 +100,17 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
 }
 
-TEST(SaveGameConfig, NamesThatCollideOverwriteEachOtherInStageOrder) {
+TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysWhole) {
   ScratchDir dir;
   GameConfigSave save;
   auto s = test::FullSettings();
-  s.GameName = "dosbox.conf";
   save.SaveGameConfig(s);
-  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/full/keen.gpe"));
-  s.GameName = "mapper.txt";
-  save.SaveGameConfig(s);
-  EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/full/dosbox.conf"));
-  EXPECT_EQ(ReadFile("mapper.txt"), Fixture("output/golden/full/mapper.txt"));
+  for (const char* name : {"dosbox.conf", "MAPPER.TXT"}) {
+    s.GameName = name;
+    EXPECT_THROW(save.SaveGameConfig(s), InvalidSettings);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  ExpectGolden("full");
 }
 
 TEST(SaveGameConfig, KeepsTheOverclockOfTheLastSaveThatPickedOne) {
@@ -146,7 +152,7 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   ScratchDir dir;
   test::WriteFile("mapper.txt", "older\n");
   auto s = test::FullSettings();
-  s.*r.field = "ok" + r.bad + "ok";
+  s.*r.field = r.bad;
   try {
     GameConfigSave().SaveGameConfig(s);
     FAIL() << "no error";
@@ -171,14 +177,36 @@ std::vector<Refusal> RefusalCases() {
   std::vector<Refusal> cases;
   for (const auto& f : fields) {
     for (const auto& [what, bad] : breaks) {
-      cases.push_back({what, f.field, bad,
+      cases.push_back({what, f.field, "ok" + bad + "ok",
                        std::string(f.label) + " must not contain a line break or a NUL character"});
     }
   }
-  cases.push_back({"Quote", &GameSettings::DosBoxDir, "\"",
+  cases.push_back({"Quote", &GameSettings::DosBoxDir, "ok\"ok",
                    "DosBox Directory must not contain a double quote character"});
-  cases.push_back({"Quote", &GameSettings::GameDir, "\"",
+  cases.push_back({"Quote", &GameSettings::GameDir, "ok\"ok",
                    "Game Directory must not contain a double quote character"});
+  const std::string notAName =
+      "Game Name must be a file name without \"/\" and not \".\" or \"..\": the launch script "
+      "is saved beside dosbox.conf";
+  for (const char* name : {"Doom/1", "../x", "/tmp/x", "keen/", ".", ".."}) {
+    cases.push_back({"NotAName", &GameSettings::GameName, name, notAName});
+  }
+  for (const char* name : {"dosbox.conf", "DOSBOX.CONF", "DosBox.Conf"}) {
+    cases.push_back({"Config", &GameSettings::GameName, name,
+                     "Game Name must not be dosbox.conf: the launch script would replace that "
+                     "file"});
+  }
+  for (const char* name : {"mapper.txt", "Mapper.TXT"}) {
+    cases.push_back({"Mapper", &GameSettings::GameName, name,
+                     "Game Name must not be mapper.txt: the launch script would replace that "
+                     "file"});
+  }
+  cases.push_back({"Absolute", &GameSettings::DosBoxDir, "/mnt/sd/dosbox",
+                   "DosBox Directory must not start with \"/\": it is a folder on the SD card, "
+                   "written relative to it, such as dosbox"});
+  cases.push_back({"Absolute", &GameSettings::GameDir, "/games/keen",
+                   "Game Directory must not start with \"/\": it is a folder in the DosBox "
+                   "Directory, written relative to it, such as games/keen"});
   return cases;
 }
 
@@ -203,28 +231,75 @@ mode_t ModeOf(const char* name) {
   return st.st_mode & 07777;
 }
 
-TEST(SaveGameConfig, LeavesTheScriptExecutableButNoOtherFile) {
+TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   ScratchDir dir;
   mode_t old = ::umask(022);
   test::WriteFile("keen.gpe", "old\n");
   ::chmod("keen.gpe", 0600);
+  test::WriteFile("dosbox.conf", "old\n");
+  ::chmod("dosbox.conf", 0640);
   GameConfigSave().SaveGameConfig(test::FreshSettings());
-  EXPECT_EQ(ModeOf("keen.gpe"), 0755u);
-  EXPECT_EQ(ModeOf("dosbox.conf"), 0644u);
+  EXPECT_EQ(ModeOf("keen.gpe"), 0700u);  // execute only where it could be read
+  EXPECT_EQ(ModeOf("dosbox.conf"), 0640u);
   EXPECT_EQ(ModeOf("mapper.txt"), 0644u);
   ::umask(077);
   GameConfigSave().SaveGameConfig(test::FreshSettings("other.gpe"));
   EXPECT_EQ(ModeOf("other.gpe"), 0700u);
+  ::umask(002);
+  GameConfigSave().SaveGameConfig(test::FreshSettings("third.gpe"));
+  EXPECT_EQ(ModeOf("third.gpe"), 0775u);
+  ::umask(old);
 
-  // A name that is no regular file keeps its mode (a FIFO here, with a reader waiting).
+  // Owner and group stay too, where the system lets a process give them away (root).
+  if (::chown("dosbox.conf", 65534, 65534) == 0) {
+    GameConfigSave().SaveGameConfig(test::FreshSettings());
+    struct stat st;
+    ASSERT_EQ(::stat("dosbox.conf", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+
+  // A FIFO is never written, even with a reader waiting; it keeps its mode.
   ASSERT_EQ(::mkfifo("pipe", 0640), 0);
   ASSERT_EQ(::chmod("pipe", 0640), 0);
   int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+  try {
+    GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+    ADD_FAILURE() << "a FIFO was written";
+  } catch (const OutputError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
   ::close(reader);
   EXPECT_EQ(ModeOf("pipe"), 0640u);
-  ::umask(old);
+}
+
+TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
+  ScratchDir dir;
+  fs::create_directories("real/conf");
+  test::WriteFile("real/keen.gpe", "old\n");
+  ::chmod("real/keen.gpe", 0600);
+  test::WriteFile("real/conf/dosbox.conf", "old\n");
+  fs::create_symlink("real/keen.gpe", "keen.gpe");
+  fs::create_symlink("conf/dosbox.conf", "real/dosbox.conf");  // a link to a link
+  fs::create_symlink("real/dosbox.conf", "dosbox.conf");
+  GameConfigSave().SaveGameConfig(test::FullSettings());
+  const auto entries = test::Snapshot();
+  EXPECT_EQ(entries,
+            (std::map<std::string, std::string>{
+                {"dosbox.conf", "link to real/dosbox.conf"},
+                {"keen.gpe", "link to real/keen.gpe"},
+                {"mapper.txt", "file " + Fixture("output/golden/full/mapper.txt")},
+                {"real", entries.at("real")},
+                {"real/conf", entries.at("real/conf")},
+                {"real/conf/dosbox.conf", "file " + Fixture("output/golden/full/dosbox.conf")},
+                {"real/dosbox.conf", "link to conf/dosbox.conf"},
+                {"real/keen.gpe", "file " + Fixture("output/golden/full/keen.gpe")},
+            }));
+  EXPECT_EQ(ModeOf("real/keen.gpe"), 0700u);
 }
 
 // The launch script run by real shells, with the card and the menu moved into a scratch tree

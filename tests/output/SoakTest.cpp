@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,24 +39,24 @@ int SaveWith(GameConfigSave& save, const std::string& name, bool noDescriptors) 
   return 0;
 }
 
-// Runs in a child that, as root, has dropped to an ordinary user, so the locked directory
+// Runs in a child that, as root, has dropped to an ordinary user, so the read-only file
 // really denies it. Gives 0, or the number of the check that failed.
 int Soak() {
-  fs::create_directory("adir");
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
   const std::vector<SoakFault> faults{
       {"empty name", "", 105},
-      {"missing directory", "no/such/dir/game.gpe", 3},
+      {"link that leads nowhere", "dangling", 3},
       {"directory in the way", "adir", 5},
-      {"access denied", "locked/game.gpe", 5},
-      {"full disk", "/dev/full", 112},
+      {"read-only file", "readonly.gpe", 5},
+      {"device in the way", "device", 5},
+      {"FIFO without a reader", "pipe", 5},
       {"name of 260 bytes", std::string(260, 'n'), 206},
       {"too many open files", "game.gpe", 4, true},
   };
   GameConfigSave save;
   SaveWith(save, "", false);  // a sanitizer's first look at the error type
   const int descriptors = test::OpenDescriptorCount();
+  SaveWith(save, "keen.gpe", false);
+  const auto before = test::Snapshot();
   for (int i = 0; i < 10000; ++i) {
     if (i % 2 == 0) {
       if (SaveWith(save, "keen.gpe", false) != 0) return 1;
@@ -69,19 +70,27 @@ int Soak() {
     }
   }
   if (test::OpenDescriptorCount() != descriptors) return 3;
+  if (test::Snapshot() != before) return 6;
   for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
     if (test::ReadFile(file) != test::Fixture(std::string("output/golden/full/") + file)) {
       return 4;
     }
   }
-  return fs::exists("game.gpe") ? 5 : 0;
+  return 0;
 }
 
 TEST(Soak, TenThousandSavesAmongFaultsLeakNothingAndKeepTheFilesExact) {
-  test::ScratchDir dir;
-  // The child may be another user: let it work here.
+  // Memory-backed, so that thousands of flushes to disk do not make the test slow.
+  test::ScratchDir dir(test::MemoryBacked());
+  // The child may be another user: let it work here, among the faults made for it.
   fs::permissions(dir.path(), fs::perms::all);
-  EXPECT_EQ(test::RunInChild(Soak, true), 0);
+  fs::create_directory("adir");
+  fs::create_symlink("no/such/file", "dangling");
+  fs::create_symlink("/dev/full", "device");
+  test::WriteFile("readonly.gpe", "kept\n");
+  fs::permissions("readonly.gpe", fs::perms::owner_read | fs::perms::others_read);
+  ASSERT_EQ(::mkfifo("pipe", 0666), 0);
+  EXPECT_EQ(test::RunInChild(Soak, true, /*watchdogSeconds=*/600), 0);
 }
 
 }  // namespace

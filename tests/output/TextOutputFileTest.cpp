@@ -1,9 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "output/OutputError.h"
@@ -39,20 +49,30 @@ TEST(TextOutputFile, WritesTheBytesExactlyAcrossBufferBoundaries) {
   EXPECT_EQ(ReadFile("long"), expected);
 }
 
-TEST(TextOutputFile, ReplacesAnExistingFile) {
+TEST(TextOutputFile, ReplacesAnExistingFileWholeOnlyAtClose) {
   ScratchDir dir;
   test::WriteFile("old", "older and longer content\n");
   TextOutputFile file;
   file.Open("old");
+  file.Write(std::string(3 * TextOutputFile::kBufferSize, 'x'));
+  EXPECT_EQ(ReadFile("old"), "older and longer content\n");  // still, though bytes went out
+  file.Close();
+  EXPECT_EQ(ReadFile("old"), std::string(3 * TextOutputFile::kBufferSize, 'x'));
+  file.Open("old");
   file.Close();
   EXPECT_EQ(ReadFile("old"), "");
-  file.Open("old");
-  file.Write("x\n");
-  file.Close();
-  EXPECT_EQ(ReadFile("old"), "x\n");
+  EXPECT_EQ(test::Snapshot().size(), 1u);
+
+  // Dropped while open: nothing changes and nothing is left behind.
+  {
+    TextOutputFile dropped;
+    dropped.Open("old");
+    dropped.Write(std::string(TextOutputFile::kBufferSize + 1, 'y'));
+  }
+  EXPECT_EQ(test::Snapshot(), (std::map<std::string, std::string>{{"old", "file "}}));
 }
 
-enum class Child { None, Unprivileged, NoDescriptors };
+enum class Child { None, Unprivileged, NoDescriptors, FileSizeLimit, SmallDisk, Watched };
 enum class Stage { Open, Write, Close };
 
 struct Fault {
@@ -84,9 +104,58 @@ std::pair<Stage, int> Attempt(const std::string& name, std::size_t bytes) {
   return {stage, 0};
 }
 
+// What a child reports instead of the code.
+constexpr int kWrongStage = 250;
+constexpr int kFilesChanged = 251;
+constexpr int kCannotMake = 252;
+
+// An earlier configuration of 576 bytes.
+const std::string kEarlier = std::string(575, 'e') + "\n";
+
+// A file system of 16 KiB mounted over the current directory, in a mount namespace of this
+// child alone, holding an earlier file and filled to the last byte. Needs root.
+bool OntoAFullSmallDisk() {
+  const fs::path here = fs::current_path();
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", here.c_str(), "tmpfs", 0, "size=16k") != 0 || ::chdir(here.c_str()) != 0) {
+    return false;
+  }
+  test::WriteFile("dosbox.conf", kEarlier);
+  const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const std::string block(512, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, block.data(), 1) > 0) {
+  }
+  return ::close(fd) == 0 && errno == ENOSPC;
+}
+
+int InChild(const Fault& f, const std::string& name) {
+  if (f.child == Child::SmallDisk && !OntoAFullSmallDisk()) return kCannotMake;
+  if (f.child == Child::FileSizeLimit) {
+    // The program must not die of the limit; it is told by EFBIG instead.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotMake;
+  }
+  // An ordinary user may not read the directory; the parent looks at it instead.
+  const bool look = f.child != Child::Unprivileged;
+  const auto before = look ? test::Snapshot() : std::map<std::string, std::string>{};
+  std::optional<test::NoSpareDescriptors> noDescriptors;
+  if (f.child == Child::NoDescriptors) {
+    noDescriptors.emplace();
+    if (!noDescriptors->Holds()) return kCannotMake;
+  }
+  const auto [stage, code] = Attempt(name, f.bytes);
+  noDescriptors.reset();
+  if (look && test::Snapshot() != before) return kFilesChanged;
+  return stage == f.stage ? code : kWrongStage;
+}
+
 class Faults : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(Faults, RaiseTheCodeCloseTheFileAndCanBeRetried) {
+TEST_P(Faults, RaiseTheCodeLeaveEveryFileAsItWasAndCanBeRetried) {
   const Fault& f = GetParam();
   EXPECT_EQ(OutputMessage(f.code), f.message);
   ScratchDir dir;
@@ -95,24 +164,23 @@ TEST_P(Faults, RaiseTheCodeCloseTheFileAndCanBeRetried) {
   // which a child without any to spare would not have.
   (void)Attempt("", 0);
   const int descriptors = test::OpenDescriptorCount();
+  const auto before = test::Snapshot();
   for (int round = 0; round < 2; ++round) {  // the same name again at once
     if (f.child == Child::None) {
       auto [stage, code] = Attempt(name, f.bytes);
       EXPECT_EQ(code, f.code);
       EXPECT_EQ(stage, f.stage);
     } else {
-      int status = test::RunInChild(
-          [&] {
-            std::optional<test::NoSpareDescriptors> limit;
-            if (f.child == Child::NoDescriptors) {
-              limit.emplace();
-              if (!limit->Holds()) return 124;
-            }
-            return Attempt(name, f.bytes).second;
-          },
-          f.child == Child::Unprivileged);
+      // A save that blocks for ever is killed by the watchdog and reported here.
+      const int status = test::RunInChild([&] { return InChild(f, name); },
+                                          f.child == Child::Unprivileged, /*watchdogSeconds=*/60);
+      if (status == kCannotMake && f.child == Child::SmallDisk) {
+        GTEST_SKIP() << "a small file system cannot be mounted here (not root?)";
+      }
+      EXPECT_NE(status, 128 + SIGALRM) << "the attempt never returned";
       EXPECT_EQ(status, f.code);
     }
+    EXPECT_EQ(test::Snapshot(), before);
     EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
   }
 }
@@ -124,6 +192,49 @@ std::string LockedDirectory() {
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
   return "locked/game.gpe";
+}
+
+// A file that anyone may write, in a directory where no new file may be made.
+std::string WritableFileInALockedDirectory() {
+  fs::permissions(".", fs::perms::all);
+  fs::create_directory("locked");
+  test::WriteFile("locked/game.gpe", kEarlier);
+  fs::permissions("locked/game.gpe", fs::perms::all);
+  fs::permissions("locked", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  return "locked/game.gpe";
+}
+
+std::string ReadOnlyFile() {
+  fs::permissions(".", fs::perms::all);  // so only the file's own bits can refuse
+  test::WriteFile("dosbox.conf", kEarlier);
+  fs::permissions("dosbox.conf",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return "dosbox.conf";
+}
+
+std::string Earlier(const char* name) {
+  test::WriteFile(name, kEarlier);
+  return name;
+}
+
+std::string Fifo() {
+  EXPECT_EQ(::mkfifo("pipe", 0644), 0);
+  return "pipe";
+}
+
+std::string Socket() {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket");
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  return "socket";
+}
+
+std::string Link(const char* to) {
+  fs::create_symlink(to, "game.gpe");
+  return "game.gpe";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,12 +255,37 @@ INSTANTIATE_TEST_SUITE_P(
                 return "dosbox.conf";
               },
               1, Child::None, 5, "File access denied", Stage::Open},
+        Fault{"DeviceWhereTheFileShouldBe", [] { return "/dev/full"; }, 1, Child::None, 5,
+              "File access denied", Stage::Open},
+        Fault{"FifoWithoutAReader", Fifo, 1, Child::Watched, 5, "File access denied", Stage::Open},
+        Fault{"Socket", Socket, 1, Child::Watched, 5, "File access denied", Stage::Open},
+        Fault{"LinkToAFifo",
+              [] {
+                Fifo();
+                return Link("pipe");
+              },
+              1, Child::Watched, 5, "File access denied", Stage::Open},
+        Fault{"DanglingLink", [] { return Link("no/such/file"); }, 1, Child::None, 3,
+              "Invalid filename", Stage::Open},
+        Fault{"LoopOfLinks",
+              [] {
+                fs::create_symlink("game.gpe", "other.gpe");
+                return Link("other.gpe");
+              },
+              1, Child::None, 1921, "I/O error 1921", Stage::Open},
         Fault{"AccessDenied", LockedDirectory, 1, Child::Unprivileged, 5, "File access denied",
               Stage::Open},
-        Fault{"FullDiskAtClose", [] { return "/dev/full"; }, 4, Child::None, 112, "I/O error 112",
-              Stage::Close},
-        Fault{"FullDiskOnceTheBufferIsFull", [] { return "/dev/full"; },
-              TextOutputFile::kBufferSize + 1, Child::None, 112, "I/O error 112", Stage::Write},
+        Fault{"ReadOnlyFile", ReadOnlyFile, 1, Child::Unprivileged, 5, "File access denied",
+              Stage::Open},
+        Fault{"WritableFileInALockedDirectory", WritableFileInALockedDirectory, 1,
+              Child::Unprivileged, 5, "File access denied", Stage::Open},
+        Fault{"FileSizeLimit", [] { return Earlier("dosbox.conf"); }, 300, Child::FileSizeLimit,
+              223, "I/O error 223", Stage::Write},
+        Fault{"FullDiskAtClose", [] { return "dosbox.conf"; }, 4, Child::SmallDisk, 112,
+              "I/O error 112", Stage::Close},
+        Fault{"FullDiskOnceTheBufferIsFull", [] { return "dosbox.conf"; },
+              TextOutputFile::kBufferSize + 1, Child::SmallDisk, 112, "I/O error 112",
+              Stage::Write},
         Fault{"NameOf260Bytes", [] { return std::string(260, 'n'); }, 1, Child::None, 206,
               "I/O error 206", Stage::Open},
         Fault{"ComponentTooLongForTheSystem", [] { return std::string(256, 'n'); }, 1, Child::None,
@@ -157,6 +293,26 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"TooManyOpenFiles", [] { return "game.gpe"; }, 1, Child::NoDescriptors, 4,
               "Too many open files", Stage::Open}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TextOutputFile, ErrorsNameTheFileByFullPathAndGiveTheSystemsReason) {
+  ScratchDir dir;
+  const std::string here = fs::current_path().string();
+  fs::create_directory("adir");
+  const std::pair<std::string, std::string> cases[] = {
+      {"no/such/file", "While writing " + here + "/no/such/file: No such file or directory"},
+      {"adir", "While writing " + here + "/adir: Is a directory"},
+      {"/dev/full", "While writing /dev/full: Not a regular file"},
+  };
+  for (const auto& [name, explanation] : cases) {
+    try {
+      TextOutputFile file;
+      file.Open(name);
+      ADD_FAILURE() << name << " opened";
+    } catch (const OutputError& e) {
+      EXPECT_EQ(e.Explanation(), explanation);
+    }
+  }
+}
 
 TEST(TextOutputFile, NameOf259BytesStillOpens) {
   ScratchDir dir;

@@ -1,5 +1,6 @@
 #include "support/Scratch.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +59,8 @@ int OpenDescriptorCount() {
 }
 
 NoSpareDescriptors::NoSpareDescriptors() {
-  const int lowestFree = ::dup(0);
+  // A new descriptor is the lowest free one; standard input may well be closed.
+  const int lowestFree = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &before_) != 0) return;
   ::close(lowestFree);
   rlimit room{static_cast<rlim_t>(lowestFree), before_.rlim_max};
@@ -67,6 +69,35 @@ NoSpareDescriptors::NoSpareDescriptors() {
 
 NoSpareDescriptors::~NoSpareDescriptors() {
   if (holds_) ::setrlimit(RLIMIT_NOFILE, &before_);
+}
+
+fs::path MemoryBacked() {
+  return fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+namespace {
+
+void Record(const fs::path& top, const fs::path& dir, std::map<std::string, std::string>& entries) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(top).string();
+    const auto status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_regular_file(status)) {
+      entries[name] = "file " + ReadFile(entry.path());
+    } else {
+      entries[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+      if (fs::is_directory(status)) Record(top, entry.path(), entries);
+    }
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  Record(dir, dir, entries);
+  return entries;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -95,10 +126,11 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-int RunInChild(const std::function<int()>& fn, bool unprivileged) {
+int RunInChild(const std::function<int()>& fn, bool unprivileged, unsigned watchdogSeconds) {
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (watchdogSeconds > 0) ::alarm(watchdogSeconds);
     if (unprivileged && ::geteuid() == 0) {
       constexpr gid_t kNobody = 65534;
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ class NoSpareDescriptors {
   bool holds_ = false;
 };
 
+// Memory-backed storage where there is some, so that flushing to disk costs nothing.
+std::filesystem::path MemoryBacked();
+
+// Every entry below dir by relative path: a file's bytes, a link's target, or the kind of
+// anything else. Two equal snapshots: nothing was added, removed or changed.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir = ".");
+
 // The lines, each ended by one LF, as the files hold them.
 std::string Joined(const std::vector<std::string>& lines);
 
@@ -58,7 +66,9 @@ bool OnPath(const std::string& program);
 
 // Runs fn in a forked child and gives its exit status (or 128 + signal). With
 // unprivileged set, a child running as root first drops to an ordinary user, so that
-// permission bits bind it.
-int RunInChild(const std::function<int()>& fn, bool unprivileged = false);
+// permission bits bind it. A watchdog kills a child still running after that many seconds
+// (128 + SIGALRM).
+int RunInChild(const std::function<int()>& fn, bool unprivileged = false,
+               unsigned watchdogSeconds = 0);
 
 }  // namespace orvandel::test
