@@ -112,12 +112,31 @@ constexpr int kCannotMake = 252;
 // An earlier configuration of 576 bytes.
 const std::string kEarlier = std::string(575, 'e') + "\n";
 
+// An ordinary user gets a mount namespace of its own inside a user namespace, where the
+// system allows one, as itself mapped to root there.
+bool OwnMountNamespace() {
+  if (::unshare(CLONE_NEWNS) == 0) return true;
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  const std::pair<const char*, std::string> maps[] = {
+      {"/proc/self/setgroups", "deny"},
+      {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
+      {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
+  for (const auto& [file, text] : maps) {
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) return false;
+  }
+  return true;
+}
+
 // A file system of 16 KiB mounted over the current directory, in a mount namespace of this
-// child alone, holding an earlier file and filled to the last byte. Needs root.
+// child alone, holding an earlier file and filled to the last byte.
 bool OntoAFullSmallDisk() {
   const fs::path here = fs::current_path();
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+  if (!OwnMountNamespace() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::mount("tmpfs", here.c_str(), "tmpfs", 0, "size=16k") != 0 || ::chdir(here.c_str()) != 0) {
     return false;
   }
@@ -175,7 +194,8 @@ TEST_P(Faults, RaiseTheCodeLeaveEveryFileAsItWasAndCanBeRetried) {
       const int status = test::RunInChild([&] { return InChild(f, name); },
                                           f.child == Child::Unprivileged, /*watchdogSeconds=*/60);
       if (status == kCannotMake && f.child == Child::SmallDisk) {
-        GTEST_SKIP() << "a small file system cannot be mounted here (not root?)";
+        GTEST_SKIP() << "a small file system cannot be mounted here: neither root nor a user "
+                        "namespace";
       }
       EXPECT_NE(status, 128 + SIGALRM) << "the attempt never returned";
       EXPECT_EQ(status, f.code);
@@ -200,7 +220,8 @@ std::string WritableFileInALockedDirectory() {
   fs::create_directory("locked");
   test::WriteFile("locked/game.gpe", kEarlier);
   fs::permissions("locked/game.gpe", fs::perms::all);
-  fs::permissions("locked", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
   return "locked/game.gpe";
 }
 
