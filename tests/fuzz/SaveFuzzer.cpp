@@ -1,6 +1,8 @@
-// Arbitrary settings through the whole save. Every input ends in a clean refusal before any
-// file is opened, a reported failure of the script stage, or three well-formed files whose
-// directories read back from the script exactly as typed.
+// Arbitrary settings through the whole save, over the files of an earlier save or none. Every
+// input ends in a clean refusal before any file is opened, a reported failure of the script
+// stage, or three well-formed files whose directories read back from the script exactly as
+// typed. Whatever the outcome, each file holds exactly its old bytes or exactly its new ones,
+// and no other file appears.
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,19 +159,33 @@ void CheckScript(const GameSettings& s) {
         "line 5");
 }
 
+// The mapper's pad order and input codes, written out here from the file's description.
+struct MapperRow {
+  PadButton button;
+  int code;
+};
+constexpr MapperRow kMapperRows[] = {
+    {PadButton::Up, 97},      {PadButton::Left, 99},  {PadButton::Down, 101},
+    {PadButton::Right, 103},  {PadButton::B, 110},    {PadButton::X, 112},
+    {PadButton::A, 109},      {PadButton::Y, 111},    {PadButton::Start, 105},
+    {PadButton::Select, 106}, {PadButton::L1, 107},   {PadButton::R1, 108},
+    {PadButton::Minus, 114},  {PadButton::Plus, 113},
+};
+
 void CheckMapper(const GameSettings& s) {
-  const auto lines = Lines(test::ReadFile(kMapperFileName), 14, "mapper.txt");
-  const auto expected = MapperLines(s);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Check(lines[i] == expected[i], "mapper.txt line " + std::to_string(i + 1));
-    const auto quote = lines[i].rfind(" \"key ");
-    Check(quote != std::string::npos && lines[i].back() == '"', "mapper line form");
+  std::string expected;
+  for (const auto& row : kMapperRows) {
+    expected += s.Binding(row.button) + " \"key " + std::to_string(row.code) + "\"\n";
   }
+  Check(test::ReadFile(kMapperFileName) == expected, "mapper.txt differs from its expectation");
 }
 
+std::uint8_t FlagsOf(const std::uint8_t* data, std::size_t size) { return size > 3 ? data[3] : 0; }
+constexpr std::uint8_t kNoEarlierSave = 64;
+
 // Input layout: three choice bytes (255: nothing picked; else the position less 8, so
-// negative and out-of-range positions occur), a flag byte, then the four texts and the
-// fourteen bindings, each ended by a 0xFF byte.
+// negative and out-of-range positions occur), a flag byte (bit 6: no earlier save), then the four
+// texts and the fourteen bindings, each ended by a 0xFF byte.
 GameSettings Decode(const std::uint8_t* data, std::size_t size) {
   GameSettings s;
   auto choice = [&](std::size_t at) -> std::optional<int> {
@@ -179,7 +195,7 @@ GameSettings Decode(const std::uint8_t* data, std::size_t size) {
   s.OverclockChoice = choice(0);
   s.CyclesChoice = choice(1);
   s.RamChoice = choice(2);
-  const std::uint8_t flags = size > 3 ? data[3] : 0;
+  const std::uint8_t flags = FlagsOf(data, size);
   s.SoundBlaster = flags & 1;
   s.Gus = flags & 2;
   s.PcSpeaker = flags & 4;
@@ -210,9 +226,15 @@ GameSettings Decode(const std::uint8_t* data, std::size_t size) {
   return s;
 }
 
-bool Same(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+// An earlier save's files, each with bytes no save writes.
+void WriteEarlierSave(const GameSettings& s) {
+  test::WriteFile(kEmulatorConfigName, "earlier configuration\n");
+  test::WriteFile(kMapperFileName, "earlier mapper\n");
+  const std::string& name = s.GameName;
+  if (!name.empty() && name.size() <= 255 && name.find('/') == std::string::npos &&
+      name.find('\0') == std::string::npos && name != "." && name != ".." && !fs::exists(name)) {
+    test::WriteFile(name, "earlier script\n");
+  }
 }
 
 }  // namespace
@@ -232,22 +254,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   const GameSettings s = Decode(data, size);
+  if (!(FlagsOf(data, size) & kNoEarlierSave)) WriteEarlierSave(s);
+  const auto before = test::Snapshot();
+  // Each file afterwards: what it held before (or absent), or its new bytes.
+  auto unchanged = [&](const std::string& name) {
+    const auto now = test::Snapshot();
+    const auto was = before.find(name);
+    const auto is = now.find(name);
+    return was == before.end() ? is == now.end() : is != now.end() && is->second == was->second;
+  };
+  auto onlyTheseFiles = [&](std::vector<std::string> names) {
+    for (const auto& [name, _] : before) names.push_back(name);
+    for (const auto& [name, _] : test::Snapshot()) {
+      Check(std::find(names.begin(), names.end(), name) != names.end(), "a stray file " + name);
+    }
+  };
   GameConfigSave save;
   try {
     save.SaveGameConfig(s);
   } catch (const InvalidSettings&) {
-    Check(fs::directory_iterator(".") == fs::directory_iterator(), "a refusal wrote a file");
+    Check(test::Snapshot() == before, "a refusal changed a file");
     return 0;
   } catch (const OutputError&) {
-    // Only the script's name can fail; the configuration before it is whole.
+    // Only the script's name can fail; the configuration before it is whole and new.
     CheckConfig(s);
-    Check(!fs::exists(kMapperFileName), "mapper.txt after a failed script");
+    Check(unchanged(s.GameName), "a failed script is not as it was");
+    Check(unchanged(kMapperFileName), "mapper.txt changed after a failed script");
+    onlyTheseFiles({kEmulatorConfigName});
     return 0;
   }
-  const bool scriptIsConfig = Same(s.GameName, kEmulatorConfigName);
-  const bool scriptIsMapper = Same(s.GameName, kMapperFileName);
-  if (!scriptIsConfig && !scriptIsMapper) CheckConfig(s);
-  if (!scriptIsMapper) CheckScript(s);
+  CheckConfig(s);
+  CheckScript(s);
   CheckMapper(s);
+  onlyTheseFiles({kEmulatorConfigName, s.GameName, kMapperFileName});
   return 0;
 }
