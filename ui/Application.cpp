@@ -42,6 +42,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const OutputError& e) {
+    // File names reach the core as the locale's 8-bit bytes, and come back so.
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())),
+                 QString::fromLocal8Bit(e.Explanation()));
   } catch (const std::exception& e) {
     ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())));
   } catch (...) {

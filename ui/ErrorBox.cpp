@@ -1,14 +1,42 @@
 #include "ui/ErrorBox.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+#include <algorithm>
 
 namespace orvandel::ui {
 
-void ShowErrorBox(const QString& text) {
+namespace {
+
+// A short message makes a narrow box, whose title bar would cut the title short: room for
+// the title, bold in the system's title font, with an icon and three buttons beside it, each
+// as wide as a desktop's bar is tall (about two lines of that font).
+void KeepTitleWhole(QMessageBox& box) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int bar = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box),
+                           2 * metrics.height());
+  const int needed = metrics.horizontalAdvance(box.windowTitle()) + 4 * bar + metrics.height();
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
+}  // namespace
+
+void ShowErrorBox(const QString& text, const QString& informative) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setObjectName(QStringLiteral("ErrorBox"));
+  if (!informative.isEmpty()) box.setInformativeText(informative);
+  KeepTitleWhole(box);
   box.exec();
 }
 

@@ -4,7 +4,9 @@
 
 namespace orvandel::ui {
 
-// Every message box of the program: title "Orvandel", an error icon and one OK button.
-void ShowErrorBox(const QString& text);
+// Every message box of the program: title "Orvandel", an error icon and one OK button; an
+// informative text, where there is one, beneath the text. The box is wide enough for its
+// whole title.
+void ShowErrorBox(const QString& text, const QString& informative = {});
 
 }  // namespace orvandel::ui

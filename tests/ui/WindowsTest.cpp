@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -69,7 +72,28 @@ struct ErrorBoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QString informative;
+  bool titleWhole = false;
 };
+
+// Whether a desktop's title bar as wide as the box, laid out by the style, shows the whole
+// title: bold in the system's title font, on a bar twice as tall as a line of it.
+bool TitleWhole(const QMessageBox* box) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  QStyleOptionTitleBar bar;
+  bar.initFrom(box);
+  bar.fontMetrics = metrics;
+  bar.text = box->windowTitle();
+  bar.titleBarFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  bar.subControls = QStyle::SC_All;
+  bar.rect = QRect(0, 0, box->frameGeometry().width(), 2 * metrics.height());
+  const QRect label =
+      box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box);
+  return label.width() >= metrics.horizontalAdvance(bar.text);
+}
 
 // Presses a button of the main window and gives the error box it showed, if any.
 std::optional<ErrorBoxSeen> PressAndCatchBox(QAbstractButton* button) {
@@ -77,7 +101,8 @@ std::optional<ErrorBoxSeen> PressAndCatchBox(QAbstractButton* button) {
   ModalWatch watch([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box) return;
-    seen = ErrorBoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    seen = ErrorBoxSeen{box->windowTitle(),     box->text(),    box->icon(), box->standardButtons(),
+                        box->informativeText(), TitleWhole(box)};
     box->button(QMessageBox::Ok)->click();
   });
   QTest::mouseClick(button, Qt::LeftButton);
@@ -353,20 +378,24 @@ class WindowsTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("configWritten");
+    QTest::addColumn<QString>("informative");
     QTest::newRow("empty name") << "Edit1"
                                 << ""
-                                << "I/O error 105." << true;
+                                << "I/O error 105." << true
+                                << "The launch script needs a Game Name: it is saved under that "
+                                   "name.";
     QTest::newRow("line break") << "Edit2"
                                 << "games\nkeen"
                                 << "Game Directory must not contain a line break or a NUL "
                                    "character."
-                                << false;
+                                << false << "";
   }
   void errorBoxShowsTheSaveFailure() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
     QFETCH(bool, configWritten);
+    QFETCH(QString, informative);
     if (field != "Edit1") Edit("Edit1")->setText(QStringLiteral("keen.gpe"));
     Edit(qPrintable(field))->setText(text);
     QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox1"), "2");
@@ -379,6 +408,8 @@ class WindowsTest : public QObject {
     QCOMPARE(box->text, message);
     QCOMPARE(box->icon, QMessageBox::Critical);
     QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->informative, informative);
+    QVERIFY(box->titleWhole);
     QCOMPARE(QFile::exists("dosbox.conf"), configWritten);
     QVERIFY(!QFile::exists("mapper.txt"));
 
@@ -394,6 +425,18 @@ class WindowsTest : public QObject {
     Edit(qPrintable(field))->setText(QStringLiteral("keen.gpe"));
     Save();
     QVERIFY(QFile::exists("mapper.txt"));
+  }
+
+  void errorBoxNamesTheFileAndTheReason() {
+    Edit("Edit1")->setText(QStringLiteral("keen.gpe"));
+    QVERIFY(QDir().mkdir(QStringLiteral("keen.gpe")));
+    const auto box = PressAndCatchBox(Button("Button1"));
+    QVERIFY(box);
+    QCOMPARE(box->text, QStringLiteral("File access denied."));
+    QCOMPARE(box->informative, QStringLiteral("While writing %1/keen.gpe: Is a directory")
+                                   .arg(QString::fromStdString(scratch_->path().string())));
+    QVERIFY(box->titleWhole);
+    QVERIFY(!QFile::exists("mapper.txt"));
   }
 
   void nonAsciiReachesTheFilesAsUtf8() {
