@@ -98,20 +98,12 @@ int Close(int fd) {
   return 0;
 }
 
-// Whether this process may write the existing file, found by opening it for writing without
-// truncating; its permission bits and owner come from the open file.
-Failure CheckWritable(const std::string& path, bool executable, Replacement& file) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FailureOf(errno);
-  struct stat st;
-  const bool ok = ::fstat(fd, &st) == 0;
-  const int err = errno;
-  (void)Close(fd);
-  if (!ok) return FailureOf(err);
-  if (!S_ISREG(st.st_mode)) return {5, kNotRegular};  // swapped since it was looked at
+// Whether this process may write the existing regular file, asked of the system for its
+// effective ids (permission bits, ACLs, a read-only mount, an immutable file) without opening
+// it; its permission bits and owner are kept.
+Failure CheckWritable(const std::string& path, const struct stat& st, bool executable,
+                      Replacement& file) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return FailureOf(errno);
   file.mode = st.st_mode & 07777;
   if (executable) file.mode |= (file.mode & 0444) >> 2;
   if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
@@ -151,7 +143,7 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
   if (exists) {
     if (S_ISDIR(st.st_mode)) return FailureOf(EISDIR);
     if (!S_ISREG(st.st_mode)) return {5, kNotRegular};
-    if (auto failed = CheckWritable(file.target, executable, file)) return failed;
+    if (auto failed = CheckWritable(file.target, st, executable, file)) return failed;
   } else {
     file.mode = (executable ? 0777u : 0666u) & ~CurrentUmask();
   }

@@ -240,7 +240,7 @@ void WriteEarlierSave(const GameSettings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (fs::temp_directory_path() / "orvandel-fuzz-XXXXXX").string();
+  std::string pattern = (test::MemoryBacked() / "orvandel-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
   fs::current_path(pattern);
   std::atexit([] {

@@ -340,7 +340,7 @@ TEST(TextOutputFile, NameOf259BytesStillOpens) {
   // 259 bytes in all, no component over the system's 255.
   std::string name = std::string(200, 'd');
   fs::create_directory(name);
-  name += "/" + std::string(58, 'f');
+  name.append(1, '/').append(58, 'f');
   ASSERT_EQ(name.size(), 259u);
   EXPECT_EQ(Attempt(name, 3).second, 0);
   EXPECT_EQ(ReadFile(name), "xxx");
