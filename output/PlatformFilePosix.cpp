@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,19 @@ const mode_t kStartupUmask = [] {
 
 mode_t CurrentUmask() { return UmaskFromProc().value_or(kStartupUmask); }
 
+// A file-size limit would kill the process at the write that crosses it; ignored, the write
+// fails with EFBIG and the save reports it. A handler someone else installed stays.
+void KeepFileSizeLimitFromKilling() {
+  static const bool done = [] {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -125,6 +139,7 @@ void FlushDirectory(const std::string& dir) {
 }  // namespace
 
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
+  KeepFileSizeLimitFromKilling();
   file = Replacement{};
   if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character"};
   file.target = name;
