@@ -112,15 +112,22 @@ int Close(int fd) {
   return 0;
 }
 
-// Whether this process may write the existing regular file, asked of the system for its
-// effective ids (permission bits, ACLs, a read-only mount, an immutable file) without opening
-// it; its permission bits and owner are kept.
+// Whether this process may write the existing regular file, checked before anything is
+// written since a rename ignores the file's own write bit. Its owner with the owner's write
+// bit may (ACLs never narrow the owner); anyone else asks the system for its effective ids
+// (bits, ACLs, a read-only mount), which opens nothing. The file's permission bits, owner and
+// group are kept.
 Failure CheckWritable(const std::string& path, const struct stat& st, bool executable,
                       Replacement& file) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return FailureOf(errno);
+  const uid_t uid = ::geteuid();
+  const bool owner = st.st_uid == uid;
+  if (!(owner && (st.st_mode & S_IWUSR)) &&
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return FailureOf(errno);
+  }
   file.mode = st.st_mode & 07777;
   if (executable) file.mode |= (file.mode & 0444) >> 2;
-  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+  if (!owner || st.st_gid != ::getegid()) {
     file.owner = static_cast<long>(st.st_uid);
     file.group = static_cast<long>(st.st_gid);
   }
