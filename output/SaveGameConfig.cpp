@@ -47,7 +47,8 @@ void RefuseScriptName(const std::string& name) {
   }
 }
 
-// Both directories are written below the card root as they stand.
+// Both directories are joined below the card root as typed: "/mnt/sd/dosbox" would come out
+// as /mnt/sd//mnt/sd/dosbox.
 void RefuseLeadingSlash(std::string_view label, const std::string& text,
                         std::string_view relativeTo, std::string_view example) {
   if (!text.empty() && text.front() == '/') {
