@@ -1,9 +1,11 @@
 // Drives the real windows offscreen: typing, clicking, the modal keyboard window and the
 // error box, and reads back what the save wrote.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "binding/KeyTable.h"
 #include "output/GameFiles.h"
@@ -29,6 +32,7 @@
 #include "ui/Unit2.h"
 
 using orvandel::KeyBinding;
+using orvandel::test::Fixture;
 using orvandel::test::ReadFile;
 using orvandel::test::ScratchDir;
 using orvandel::ui::TForm1;
@@ -90,6 +94,30 @@ void Type(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
+}
+
+// Where a window lies whose formulas take less from half the available area's size, on the
+// primary screen wherever that lies on the desktop.
+QPoint Placed(int lessLeft, int lessTop) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  return area.topLeft() + QPoint(area.width() / 2 - lessLeft, area.height() / 2 - lessTop);
+}
+
+// A golden file of tests/output/golden with some of its lines replaced, each given as
+// "number:text" with @ standing for text.
+std::string GoldenWith(const char* golden, const QStringList& replaced, const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(Fixture(std::string("output/golden/") + golden));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const QString& row : replaced) {
+    const qsizetype colon = row.indexOf(QLatin1Char(':'));
+    std::string line = row.mid(colon + 1).toStdString();
+    if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, text);
+    lines.at(row.left(colon).toULongLong() - 1) = line;
+  }
+  std::string joined;
+  for (const std::string& line : lines) joined += line + '\n';
+  return joined;
 }
 
 QStringList Lines(const char* file) {
@@ -182,30 +210,43 @@ class WindowsTest : public QObject {
     QTest::addColumn<int>("pick");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("saved");  // the line written, or the error box that refuses
+    const QString cyclesRefused =
+        QStringLiteral("CPU Cycles must be one of the values in its list.");
     QTest::newRow("2 picks 2000") << "ComboBox1"
                                   << "2" << false << 5 << "2000"
-                                  << "000";
+                                  << "000"
+                                  << "cycles=2000";
     QTest::newRow("22 picks 2200") << "ComboBox1"
                                    << "22" << false << 6 << "2200"
-                                   << "00";
-    QTest::newRow("3000 picks nothing") << "ComboBox1"
-                                        << "3000" << false << -1 << "3000"
-                                        << "";
+                                   << "00"
+                                   << "cycles=2200";
+    QTest::newRow("3000 is refused") << "ComboBox1"
+                                     << "3000" << false << -1 << "3000"
+                                     << "" << cyclesRefused;
     QTest::newRow("1 picks the top item") << "ComboBox1"
                                           << "1" << false << 0 << "1000"
-                                          << "000";
+                                          << "000"
+                                          << "cycles=1000";
     QTest::newRow("backspace clears the pick") << "ComboBox1"
                                                << "2" << true << -1 << "2"
-                                               << "";
+                                               << "" << cyclesRefused;
+    QTest::newRow("emptied text is the default") << "ComboBox1"
+                                                 << "3" << true << -1 << ""
+                                                 << ""
+                                                 << "cycles=1800";
     QTest::newRow("case ignored") << "ComboBox2"
                                   << "cpu @ 26" << false << 5 << "CPU @ 266Mhz"
-                                  << "6Mhz";
+                                  << "6Mhz"
+                                  << "";
     QTest::newRow("8 picks 8") << "ComboBox3"
                                << "8" << false << 3 << "8"
-                               << "";
-    QTest::newRow("16 picks nothing") << "ComboBox3"
-                                      << "16" << false << -1 << "16"
-                                      << "";
+                               << ""
+                               << "memsize=8";
+    QTest::newRow("16 is refused") << "ComboBox3"
+                                   << "16" << false << -1 << "16"
+                                   << ""
+                                   << "Amount of RAM must be one of the values in its list.";
   }
   void listsCompleteAndPick() {
     QFETCH(QString, list);
@@ -214,6 +255,7 @@ class WindowsTest : public QObject {
     QFETCH(int, pick);
     QFETCH(QString, shown);
     QFETCH(QString, selected);
+    QFETCH(QString, saved);
     auto* box = Find<QComboBox>(form_.get(), qPrintable(list));
     const int items = box->count();
     QTest::keyClicks(box, typed);
@@ -225,18 +267,21 @@ class WindowsTest : public QObject {
     QCOMPARE(box->count(), items);  // typed text is never added
 
     QTest::keyClicks(Edit("Edit1"), "x");
+    if (saved.endsWith('.')) {
+      // Refused before any file is opened, and the text stays for the user to mend.
+      const auto refusal = PressAndCatchBox(Button("Button1"));
+      QVERIFY(refusal);
+      QCOMPARE(refusal->text, saved);
+      QVERIFY(QDir::current().isEmpty());
+      QCOMPARE(box->currentText(), shown);
+      return;
+    }
     Save();
-    const auto settings = form_->GatherSettings();
-    const QStringList config = Lines("dosbox.conf");
-    const QString expected =
-        list == "ComboBox1"   ? QStringLiteral("cycles=%1").arg(pick < 0 ? "1800" : shown)
-        : list == "ComboBox3" ? QStringLiteral("memsize=%1").arg(pick < 0 ? "8" : shown)
-                              : QString();
     if (list == "ComboBox2") {
-      QCOMPARE(settings.OverclockChoice, std::optional<int>(pick));
+      QCOMPARE(form_->GatherSettings().OverclockChoice, std::optional<int>(pick));
       QCOMPARE(form_->Save().OverclockMhz(), std::optional<std::string>("266"));
     } else {
-      QVERIFY2(config.contains(expected), qPrintable(expected));
+      QVERIFY2(Lines("dosbox.conf").contains(saved), qPrintable(saved));
     }
   }
 
@@ -291,8 +336,7 @@ class WindowsTest : public QObject {
   }
 
   void keyboardWindowOpensForTheButtonsPadNumber() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint place(screen.width() / 2 - 313, screen.height() / 2 - 170);
+    const QPoint place = Placed(313, 170);
     struct Row {
       const char* button;
       QString number;
@@ -412,28 +456,54 @@ class WindowsTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("box");  // empty: the save succeeds
+    // Lines ("number:text", @ for the pasted text) in which the files differ from the golden
+    // fresh ones.
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QStringList>("script");
     const QString longText(10000, QLatin1Char('x'));
     const QString foreign = QStringLiteral("\u00dcnic\u00f8d\u00e9 \u65e5\u672c \U0001F3AE");
     const QString breaks = QStringLiteral("line one\nline two\r\nthree");
+    const QStringList quotedUse{"4:cd \"${DIRGAME}\"",
+                                "5:\"${DIRROOT}/dosbox\" -conf \"${DIRGAME}/dosbox.conf\""};
     struct Field {
       const char* name;
       const char* label;
+      QStringList config;
+      QStringList plainScript;
+      QStringList quotedScript;
     };
-    for (const Field& f : {Field{"Edit1", "Game Name"}, Field{"Edit17", "DosBox Directory"},
-                           Field{"Edit2", "Game Directory"}, Field{"Edit18", "Game Executable"}}) {
+    for (const Field& f : {
+             Field{"Edit1", "Game Name", {}, {}, {}},
+             Field{"Edit17",
+                   "DosBox Directory",
+                   {"48:mount C \"/mnt/sd/@/\""},
+                   {"2:DIRROOT=/mnt/sd/@"},
+                   QStringList{"2:DIRROOT='/mnt/sd/@'", "3:DIRGAME=\"${DIRROOT}\"/''"} + quotedUse},
+             Field{"Edit2",
+                   "Game Directory",
+                   {"48:mount C \"/mnt/sd//@\""},
+                   {"3:DIRGAME=${DIRROOT}/@"},
+                   QStringList{"2:DIRROOT='/mnt/sd/'", "3:DIRGAME=\"${DIRROOT}\"/'@'"} + quotedUse},
+             Field{"Edit18", "Game Executable", {"50:@"}, {}, {}},
+         }) {
       const QString field = QLatin1String(f.name);
       QTest::addRow("%s line breaks", f.name)
           << field << breaks
-          << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label);
+          << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label)
+          << QStringList() << QStringList();
       QTest::addRow("%s 10000 characters", f.name)
-          << field << longText << (field == "Edit1" ? QStringLiteral("I/O error 206.") : QString());
-      QTest::addRow("%s non-ASCII", f.name) << field << foreign << QString();
+          << field << longText << (field == "Edit1" ? QStringLiteral("I/O error 206.") : QString())
+          << f.config << f.plainScript;
+      QTest::addRow("%s non-ASCII", f.name)
+          << field << foreign << QString() << f.config << f.quotedScript;
     }
   }
   void abusedFieldsWriteExactFilesOrShowOneBox() {
     QFETCH(QString, field);
     QFETCH(QString, pasted);
     QFETCH(QString, box);
+    QFETCH(QStringList, config);
+    QFETCH(QStringList, script);
     Edit("Edit1")->setText(QStringLiteral("game.gpe"));
     QLineEdit* edit = Edit(qPrintable(field));
     edit->clear();
@@ -452,14 +522,11 @@ class WindowsTest : public QObject {
     QCOMPARE(shown, box);
     QCOMPARE(boxes, box.isEmpty() ? 0 : 1);
     if (box.isEmpty()) {
-      const auto settings = form_->GatherSettings();
-      using orvandel::test::Joined;
-      QCOMPARE(ReadFile("dosbox.conf"), Joined(orvandel::EmulatorConfigLines(settings)));
-      QCOMPARE(ReadFile(settings.GameName), Joined(orvandel::LaunchScriptLines(settings)));
-      QCOMPARE(ReadFile("mapper.txt"), Joined(orvandel::MapperLines(settings)));
-      const std::string typed = pasted.toUtf8().toStdString();
-      QVERIFY(settings.GameName == typed || settings.DosBoxDir == typed ||
-              settings.GameDir == typed || settings.GameExe == typed);
+      const std::string text = pasted.toUtf8().toStdString();
+      const std::string scriptName = field == "Edit1" ? text : "game.gpe";
+      QCOMPARE(ReadFile("dosbox.conf"), GoldenWith("fresh/dosbox.conf", config, text));
+      QCOMPARE(ReadFile(scriptName), GoldenWith("fresh/keen.gpe", script, text));
+      QCOMPARE(ReadFile("mapper.txt"), Fixture("output/golden/fresh/mapper.txt"));
     }
 
     // The window keeps working.
@@ -477,8 +544,7 @@ class WindowsTest : public QObject {
     const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(form_->pos(), QPoint(screen.width() / 2 - 290, screen.height() / 2 - 247));
+    QCOMPARE(form_->pos(), Placed(290, 247));
 
     QCOMPARE(Find(form_.get(), "PageControl1")->geometry(), QRect(8, 8, 561, 457));
     QCOMPARE(Find(form_.get(), "SpeedButton9")->geometry(), QRect(520, 8, 49, 17));
