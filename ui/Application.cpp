@@ -41,6 +41,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Orvandel"));
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+  // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn
+  // without the translucency of the style's placeholder colour.
+  QPalette colours = palette();
+  const QColor text = colours.color(QPalette::Text), base = colours.color(QPalette::Base);
+  colours.setColor(QPalette::PlaceholderText,
+                   QColor((text.red() + 2 * base.red()) / 3, (text.green() + 2 * base.green()) / 3,
+                          (text.blue() + 2 * base.blue()) / 3));
+  setPalette(colours);
 }
 
 void RunHandler(const std::function<void()>& handler) {
