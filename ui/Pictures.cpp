@@ -114,9 +114,9 @@ std::vector<QPolygonF> PadLeaderLines() {
   for (const PadControl& pad : PadControls()) {
     const QRect button = Outline(pad.buttonPlace);
     const QRectF field(pad.fieldPlace);
-    // From the button's side that faces the field to the field's facing side, at the field's
-    // middle height where the button reaches it, else at the button's nearest corner: lines
-    // of buttons stacked beside each other's fields must not meet.
+    // From the button's side that faces the field to the field's facing side, level with the
+    // field's middle where the button's side reaches it, else as near to that as the side
+    // goes: the lines of buttons stacked beside each other's fields must not meet.
     const bool fieldLeft = field.center().x() < button.center().x();
     const QPointF to(fieldLeft ? field.right() : field.left(), field.center().y());
     const qreal fromY = std::clamp(to.y(), button.top() + 3.5, button.bottom() - 2.5);
