@@ -26,7 +26,6 @@
 #include <sstream>
 
 #include "binding/KeyTable.h"
-#include "output/GameFiles.h"
 #include "support/Scratch.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
