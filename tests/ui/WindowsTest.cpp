@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "support/Scratch.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
+#include "ui/Controls.h"
 #include "ui/PageControl.h"
 #include "ui/PhysicalKeys.h"
 #include "ui/Pictures.h"
@@ -1051,6 +1054,23 @@ class WindowsTest : public QObject {
       }
       keyboard->reject();
     });
+  }
+
+  // A window whose table lost a control it needs stops while being built, naming it.
+  void aMissingControlStopsTheWindowByName() {
+    const int status = orvandel::test::RunInChild([] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (!std::freopen("said.txt", "w", stdout) || !std::freopen("said.txt", "a", stderr))
+        return 1;
+      QWidget window;
+      window.setObjectName(QStringLiteral("Form1"));
+      new QLineEdit(&window);
+      orvandel::ui::Require<QLineEdit>(window, "Edit17");
+      return 0;
+    });
+    QCOMPARE(status, 128 + SIGABRT);
+    QVERIFY(ReadFile("said.txt").find("Form1 has no control Edit17") != std::string::npos);
   }
 
   void windowsSitMidScreenOnItsAvailableArea() {
