@@ -164,6 +164,7 @@ void TForm1::BuildControls() {
         parents[1]);
   }
   LinkLabels(MainWindowControls(), this);
+  Require<QWidget>(*this, "SpeedButton9")->raise();
 }
 
 void TForm1::ResolveControls() {
@@ -190,7 +191,6 @@ void TForm1::ResolveControls() {
     // Enter or Space on a bindable button's field does what the button does.
     if (InfoOf(pad.button).padNumber) bindingFields_[i]->installEventFilter(this);
   }
-  Require<QWidget>(*this, "SpeedButton9")->raise();
 }
 
 void TForm1::SetTabOrder() {
