@@ -16,6 +16,7 @@ struct KeyButton {
   std::string_view control;
   std::string_view caption;  // empty for a blank key
   std::optional<std::string_view> keyName;
+  std::string_view spokenName;  // the key in words, for screen readers
 };
 
 inline constexpr std::size_t kKeyButtonCount = 102;

@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kWindowFamily = "MS Sans Serif";
 constexpr const char* kLookAlikeFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+// Its outline sibling of the same metrics, for scaled screens: the bitmap look-alike has
+// strikes for 100 % only and comes out letter-spaced at any other scale.
+constexpr const char* kScalableFamily = "Tahoma";
+constexpr const char* kScalableFile = "/usr/share/wine/fonts/tahoma.ttf";
 
 // The platform's style, with the tighter check boxes of the fixed layout: a 41 pixel wide
 // "XMS" box must show its whole caption.
@@ -37,6 +41,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Orvandel"));
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+  // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn
+  // without the translucency of the style's placeholder colour.
+  QPalette colours = palette();
+  const QColor text = colours.color(QPalette::Text), base = colours.color(QPalette::Base);
+  colours.setColor(QPalette::PlaceholderText,
+                   QColor((text.red() + 2 * base.red()) / 3, (text.green() + 2 * base.green()) / 3,
+                          (text.blue() + 2 * base.blue()) / 3));
+  setPalette(colours);
 }
 
 void RunHandler(const std::function<void()>& handler) {
@@ -54,19 +66,25 @@ void RunHandler(const std::function<void()>& handler) {
 }
 
 QFont WindowFont() {
-  QString family;
   // The family itself, not what fontconfig would substitute for the name.
-  if (QFontDatabase::families().contains(QLatin1String(kWindowFamily))) {
-    family = QLatin1String(kWindowFamily);
-  } else if (QFile::exists(QLatin1String(kLookAlikeFile))) {
-    int id = QFontDatabase::addApplicationFont(QLatin1String(kLookAlikeFile));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (!families.isEmpty()) family = families.first();
-  }
-  if (!family.isEmpty()) {
-    QFont font(family, 8);
+  const auto family = [](const char* name, const char* file) {
+    if (QFontDatabase::families().contains(QLatin1String(name))) return QString::fromLatin1(name);
+    if (QFile::exists(QLatin1String(file))) {
+      const QStringList families = QFontDatabase::applicationFontFamilies(
+          QFontDatabase::addApplicationFont(QLatin1String(file)));
+      if (!families.isEmpty()) return families.first();
+    }
+    return QString();
+  };
+  const QString window = family(kWindowFamily, kLookAlikeFile);
+  const bool scaled = qApp && qApp->devicePixelRatio() != 1.0;
+  if (!window.isEmpty() && !(scaled && !QFontDatabase::isSmoothlyScalable(window))) {
+    QFont font(window, 8);
     font.setStyleStrategy(QFont::PreferBitmap);
     return font;
+  }
+  if (const QString outline = family(kScalableFamily, kScalableFile); !outline.isEmpty()) {
+    return QFont(outline, 8);
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(11);

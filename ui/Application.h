@@ -15,7 +15,9 @@ class Application : public QApplication {
 // an exception it throws is shown in the error box and never crosses Qt's event loop.
 void RunHandler(const std::function<void()>& handler);
 
-// "MS Sans Serif" at 8 points where the system or Debian's look-alike has it, else an 11 px sans.
+// "MS Sans Serif" at 8 points where the system or Debian's look-alike has it; on a scaled
+// screen, where the look-alike's bitmaps cannot follow, its outline sibling "Tahoma" at 8
+// points; else an 11 px sans.
 QFont WindowFont();
 
 }  // namespace orvandel::ui

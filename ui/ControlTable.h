@@ -10,6 +10,7 @@ namespace orvandel::ui {
 enum class ControlKind {
   Label,
   Bevel,
+  Inset,  // a small bevelled square drawn by the frame it lies on: decoration, not a control
   Edit,
   List,
   CheckBox,
@@ -26,7 +27,7 @@ struct ControlRow {
   const char* name;
   int page;  // 0: the window itself; 1 to 3: the main window's tab pages
   QRect place;
-  const char* text = "";
+  const char* text = "";        // a caption; for a text field, the example it shows while empty
   const char* buddy = nullptr;  // the control a label names
 };
 

@@ -20,19 +20,37 @@ namespace orvandel::ui {
 namespace {
 
 // A bevelled frame: an etched rectangle, sunk into the face around it.
+// It also draws the small squares set into it, which are no controls of their own.
 class Bevel : public QWidget {
  public:
   using QWidget::QWidget;
+
+  void AddInset(const QRect& place) { insets_.push_back(place); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const QColor& dark = palette().color(QPalette::Dark);
     const QColor& light = palette().color(QPalette::Light);
-    DrawEdge(painter, rect(), dark, light);
-    DrawEdge(painter, rect().adjusted(1, 1, -1, -1), light, dark);
+    for (const QRect& frame : insets_ + QList<QRect>{rect()}) {
+      DrawEdge(painter, frame, dark, light);
+      DrawEdge(painter, frame.adjusted(1, 1, -1, -1), light, dark);
+    }
   }
+
+ private:
+  QList<QRect> insets_;
 };
+
+// The frame on parent that the square lies on, the topmost if several do.
+Bevel* FrameUnder(const QRect& square, QWidget* parent) {
+  const QObjectList& children = parent->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* bevel = dynamic_cast<Bevel*>(*it);
+    if (bevel && bevel->geometry().contains(square)) return bevel;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -46,9 +64,17 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     case ControlKind::Bevel:
       control = new Bevel(parent);
       break;
-    case ControlKind::Edit:
-      control = new QLineEdit(parent);
+    case ControlKind::Inset:
+      if (Bevel* frame = FrameUnder(row.place, parent)) {
+        frame->AddInset(row.place.translated(-frame->pos()));
+      }
+      return nullptr;
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(parent);
+      edit->setPlaceholderText(text);
+      control = edit;
       break;
+    }
     case ControlKind::List:
       control = new CompletingComboBox(parent);
       break;
@@ -87,8 +113,14 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
 }
 
 void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop) {
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  window.move(screen.width() / 2 - lessLeft, screen.height() / 2 - lessTop);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    window.move(0, 0);
+    return;
+  }
+  // The area left by task bars and docks, wherever the primary screen lies on the desktop.
+  const QRect area = screen->availableGeometry();
+  window.move(area.x() + area.width() / 2 - lessLeft, area.y() + area.height() / 2 - lessTop);
 }
 
 void LinkLabels(std::span<const ControlRow> rows, QWidget* window) {

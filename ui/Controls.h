@@ -14,11 +14,22 @@ inline QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The control of that name and kind in window. A window built without it is a fault of its
+// layout table: the program stops at once, naming the control.
+template <typename T>
+T* Require(const QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(QLatin1String(name));
+  if (!control)
+    qFatal("%s has no control %s of the kind it needs", qPrintable(window.objectName()), name);
+  return control;
+}
+
 // Builds one control of a layout table on its parent, named and placed as the row says.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent);
 
-// Places a window as both windows' FormCreate formulas do: half the screen's width and height
-// (integer halves) less the given amounts.
+// Places a window as both windows' FormCreate formulas do: half the width and height (integer
+// halves) of the primary screen's available area less the given amounts, from that area's
+// origin; at 0,0 when there is no screen.
 void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop);
 
 // Makes each label the buddy of the control it names and gives that control the label's text

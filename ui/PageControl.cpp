@@ -61,6 +61,8 @@ QWidget* PageControl::AddPage(const QString& name, const QString& caption) {
 
 int PageControl::CurrentPage() const { return tabs_->currentIndex(); }
 
+int PageControl::PageCount() const { return tabs_->count(); }
+
 void PageControl::ShowPage(int index) { tabs_->setCurrentIndex(index); }
 
 }  // namespace orvandel::ui

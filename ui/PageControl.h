@@ -17,6 +17,7 @@ class PageControl : public QWidget {
 
   QWidget* AddPage(const QString& name, const QString& caption);
   int CurrentPage() const;
+  int PageCount() const;
   void ShowPage(int index);
   QTabBar* Tabs() const { return tabs_; }
 

@@ -1,4 +1,5 @@
-// Renders both windows to PNG files in the directory given as the only argument.
+// Renders both windows to PNG files in the directory given as the only argument. On a scaled
+// screen (QT_SCALE_FACTOR) it renders only the main window's first page, named by the scale.
 #include <QDir>
 #include <QPixmap>
 #include <QTabBar>
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   form1.show();
   auto* pages = form1.findChild<orvandel::ui::PageControl*>(QStringLiteral("PageControl1"));
   bool ok = true;
+  const int percent = qRound(application.devicePixelRatio() * 100);
+  if (percent != 100) {
+    return form1.grab().save(out.filePath(QStringLiteral("main-window-%1.png").arg(percent))) ? 0
+                                                                                              : 1;
+  }
   for (int page = 0; page < 3; ++page) {
     pages->ShowPage(page);
     ok &= form1.grab().save(out.filePath(QStringLiteral("main-window-page%1.png").arg(page + 1)));

@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "output/OutputError.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
 #include "ui/Controls.h"
@@ -55,6 +58,18 @@ std::optional<int> Pick(const QComboBox* list) {
   return index < 0 ? std::nullopt : std::optional<int>(index);
 }
 
+// The pick of a list whose text must say what is saved: an empty text is no pick, a text that
+// is an item is that item, and any other text is refused rather than saved as the default.
+std::optional<int> Choice(const QComboBox* list) {
+  if (list->currentIndex() >= 0) return list->currentIndex();
+  const QString text = list->currentText();
+  if (text.isEmpty()) return std::nullopt;
+  const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (item >= 0) return item;
+  throw InvalidSettings(Local8Bit(list->accessibleName()) +
+                        " must be one of the values in its list");
+}
+
 void FillMemo(QTextEdit* memo) {
   QStringList lines;
   for (const char* line : kInfoLines) lines << QString::fromLatin1(line);
@@ -86,21 +101,28 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
   setWindowTitle(QStringLiteral("Orvandel - "));
   setFixedSize(kClientSize);
   BuildControls();
+  ResolveControls();
   SetTabOrder();
+  AddPageShortcuts();
 
-  Connect("SpeedButton1", &TForm1::SpeedButton1Click);
-  Connect("SpeedButton2", &TForm1::SpeedButton2Click);
-  Connect("Button1", &TForm1::Button1Click);
-  Connect("SpeedButton10", &TForm1::SpeedButton10Click);
-  Connect("SpeedButton11", &TForm1::SpeedButton11Click);
-  Connect("SpeedButton12", &TForm1::SpeedButton12Click);
-  Connect("SpeedButton13", &TForm1::SpeedButton13Click);
-  Connect("SpeedButton14", &TForm1::SpeedButton14Click);
-  Connect("SpeedButton15", &TForm1::SpeedButton15Click);
-  Connect("SpeedButton16", &TForm1::SpeedButton16Click);
-  Connect("SpeedButton17", &TForm1::SpeedButton17Click);
-  Connect("SpeedButton18", &TForm1::SpeedButton18Click);
-  Connect("SpeedButton19", &TForm1::SpeedButton19Click);
+  const std::pair<const char*, void (TForm1::*)()> handlers[] = {
+      {"SpeedButton1", &TForm1::SpeedButton1Click},
+      {"SpeedButton2", &TForm1::SpeedButton2Click},
+      {"Button1", &TForm1::Button1Click},
+      {"SpeedButton10", &TForm1::SpeedButton10Click},
+      {"SpeedButton11", &TForm1::SpeedButton11Click},
+      {"SpeedButton12", &TForm1::SpeedButton12Click},
+      {"SpeedButton13", &TForm1::SpeedButton13Click},
+      {"SpeedButton14", &TForm1::SpeedButton14Click},
+      {"SpeedButton15", &TForm1::SpeedButton15Click},
+      {"SpeedButton16", &TForm1::SpeedButton16Click},
+      {"SpeedButton17", &TForm1::SpeedButton17Click},
+      {"SpeedButton18", &TForm1::SpeedButton18Click},
+      {"SpeedButton19", &TForm1::SpeedButton19Click},
+  };
+  for (const auto& [name, handler] : handlers) {
+    Connect(Require<QAbstractButton>(*this, name), handler);
+  }
   FormCreate();
 }
 
@@ -137,14 +159,38 @@ void TForm1::BuildControls() {
     PaintMidlight(field);
     const PadButtonInfo& info = InfoOf(pad.button);
     field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
-    field->setText(Latin1(info.initialBinding));
-    bindingFields_[static_cast<std::size_t>(pad.button)] = field;
     CreateControl(
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
         parents[1]);
   }
   LinkLabels(MainWindowControls(), this);
-  Control<QWidget>("SpeedButton9")->raise();
+  Require<QWidget>(*this, "SpeedButton9")->raise();
+}
+
+void TForm1::ResolveControls() {
+  PageControl1 = Require<PageControl>(*this, "PageControl1");
+  Edit1 = Require<QLineEdit>(*this, "Edit1");
+  Edit2 = Require<QLineEdit>(*this, "Edit2");
+  Edit17 = Require<QLineEdit>(*this, "Edit17");
+  Edit18 = Require<QLineEdit>(*this, "Edit18");
+  ComboBox1 = Require<QComboBox>(*this, "ComboBox1");
+  ComboBox2 = Require<QComboBox>(*this, "ComboBox2");
+  ComboBox3 = Require<QComboBox>(*this, "ComboBox3");
+  static constexpr const char* kCheckBoxes[] = {"CheckBox1", "CheckBox2", "CheckBox3",
+                                                "CheckBox4", "CheckBox5", "CheckBox6"};
+  for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
+    CheckBoxes[i] = Require<QCheckBox>(*this, kCheckBoxes[i]);
+  }
+  Label8 = Require<QLabel>(*this, "Label8");
+  Label9 = Require<QLabel>(*this, "Label9");
+  for (const PadControl& pad : PadControls()) {
+    const auto i = static_cast<std::size_t>(pad.button);
+    bindingFields_[i] = Require<QLineEdit>(*this, pad.fieldName);
+    padButtons_[i] = Require<QAbstractButton>(*this, pad.buttonName);
+    SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
+    // Enter or Space on a bindable button's field does what the button does.
+    if (InfoOf(pad.button).padNumber) bindingFields_[i]->installEventFilter(this);
+  }
 }
 
 void TForm1::SetTabOrder() {
@@ -155,32 +201,64 @@ void TForm1::SetTabOrder() {
       "Edit14",    "Edit15",    "Edit16",    "Button1",   "Edit17",    "Edit18",    "ComboBox3"};
   QWidget* previous = nullptr;
   for (const char* name : kOrder) {
-    QWidget* control = Control<QWidget>(name);
+    QWidget* control = Require<QWidget>(*this, name);
     if (previous) setTabOrder(previous, control);
     previous = control;
   }
 }
 
-void TForm1::Connect(const char* button, void (TForm1::*handler)()) {
-  connect(Control<QAbstractButton>(button), &QAbstractButton::clicked, this,
+void TForm1::AddPageShortcuts() {
+  // As a tab control does everywhere; the tab bar itself never takes the focus.
+  const std::pair<QKeyCombination, int> keys[] = {
+      {Qt::CTRL | Qt::Key_Tab, 1},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+      {Qt::CTRL | Qt::Key_PageDown, 1},
+      {Qt::CTRL | Qt::Key_PageUp, -1},
+  };
+  for (const auto& [key, step] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+      const int count = PageControl1->PageCount();
+      PageControl1->ShowPage((PageControl1->CurrentPage() + step + count) % count);
+    });
+  }
+}
+
+void TForm1::Connect(QAbstractButton* button, void (TForm1::*handler)()) {
+  connect(button, &QAbstractButton::clicked, this,
           [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+                 key->key() != Qt::Key_Space)) {
+    return QWidget::eventFilter(watched, event);
+  }
+  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
+    if (bindingFields_[i] == watched) {
+      padButtons_[i]->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 GameSettings TForm1::GatherSettings() const {
   GameSettings settings;
-  settings.GameName = Local8Bit(Control<QLineEdit>("Edit1")->text());
-  settings.DosBoxDir = Local8Bit(Control<QLineEdit>("Edit17")->text());
-  settings.GameDir = Local8Bit(Control<QLineEdit>("Edit2")->text());
-  settings.GameExe = Local8Bit(Control<QLineEdit>("Edit18")->text());
-  settings.OverclockChoice = Pick(Control<QComboBox>("ComboBox2"));
-  settings.CyclesChoice = Pick(Control<QComboBox>("ComboBox1"));
-  settings.RamChoice = Pick(Control<QComboBox>("ComboBox3"));
-  settings.SoundBlaster = Control<QCheckBox>("CheckBox1")->isChecked();
-  settings.Gus = Control<QCheckBox>("CheckBox2")->isChecked();
-  settings.PcSpeaker = Control<QCheckBox>("CheckBox3")->isChecked();
-  settings.Xms = Control<QCheckBox>("CheckBox4")->isChecked();
-  settings.Ems = Control<QCheckBox>("CheckBox5")->isChecked();
-  settings.Umb = Control<QCheckBox>("CheckBox6")->isChecked();
+  settings.GameName = Local8Bit(Edit1->text());
+  settings.DosBoxDir = Local8Bit(Edit17->text());
+  settings.GameDir = Local8Bit(Edit2->text());
+  settings.GameExe = Local8Bit(Edit18->text());
+  settings.OverclockChoice = Pick(ComboBox2);
+  settings.CyclesChoice = Choice(ComboBox1);
+  settings.RamChoice = Choice(ComboBox3);
+  bool* flags[] = {&settings.SoundBlaster, &settings.Gus, &settings.PcSpeaker,
+                   &settings.Xms,          &settings.Ems, &settings.Umb};
+  for (std::size_t i = 0; i < CheckBoxes.size(); ++i) *flags[i] = CheckBoxes[i]->isChecked();
   for (std::size_t i = 0; i < kPadButtonCount; ++i) {
     settings.Bindings[i] = Local8Bit(bindingFields_[i]->text());
   }
@@ -188,24 +266,21 @@ GameSettings TForm1::GatherSettings() const {
 }
 
 void TForm1::SetBinding(PadButton button, const KeyName& key) {
-  bindingFields_[static_cast<std::size_t>(button)]->setText(QString::fromLocal8Bit(key));
+  QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
+  field->setText(QString::fromLocal8Bit(key));
+  field->setCursorPosition(0);  // a long name shows its start, not its end
 }
 
 void TForm1::FormCreate() { PlaceOnScreen(*this, 290, 247); }
 
-void TForm1::SpeedButton1Click() {
-  QLineEdit* name = Control<QLineEdit>("Edit1");
-  name->setText(name->text() + QStringLiteral(".gpe"));
-}
+void TForm1::SpeedButton1Click() { Edit1->setText(Edit1->text() + QStringLiteral(".gpe")); }
 
 void TForm1::SpeedButton2Click() {
-  auto* paths = Control<QLabel>("Label8");
-  auto* executable = Control<QLabel>("Label9");
-  paths->setText(QString::fromLatin1(kCardRoot) + Control<QLineEdit>("Edit17")->text() +
-                 QLatin1Char('/') + Control<QLineEdit>("Edit2")->text());
-  executable->setText(Control<QLineEdit>("Edit18")->text());
-  paths->adjustSize();
-  executable->adjustSize();
+  Label8->setText(QString::fromLatin1(kCardRoot) + Edit17->text() + QLatin1Char('/') +
+                  Edit2->text());
+  Label9->setText(Edit18->text());
+  Label8->adjustSize();
+  Label9->adjustSize();
 }
 
 void TForm1::Button1Click() { save_.SaveGameConfig(GatherSettings()); }

@@ -7,9 +7,15 @@
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
 
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace orvandel::ui {
+
+class PageControl;
 
 // The main window: its controls hold the settings of the game being prepared.
 class TForm1 : public QWidget, public BindingTarget {
@@ -18,11 +24,15 @@ class TForm1 : public QWidget, public BindingTarget {
  public:
   explicit TForm1(KeyBinding& binding, QWidget* parent = nullptr);
 
-  // The settings as the controls hold them now.
+  // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
+  // is none of its items.
   GameSettings GatherSettings() const;
   const GameConfigSave& Save() const { return save_; }
 
   void SetBinding(PadButton button, const KeyName& key) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
@@ -43,16 +53,28 @@ class TForm1 : public QWidget, public BindingTarget {
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
   void BuildControls();
+  void ResolveControls();
   void SetTabOrder();
-  void Connect(const char* button, void (TForm1::*handler)());
-  template <typename T>
-  T* Control(const char* name) const {
-    return findChild<T*>(QLatin1String(name));
-  }
+  void AddPageShortcuts();
+  void Connect(QAbstractButton* button, void (TForm1::*handler)());
 
   KeyBinding& binding_;
   GameConfigSave save_;
+
+  // The controls the handlers use, found once when the window is built.
+  PageControl* PageControl1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit17 = nullptr;
+  QLineEdit* Edit18 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QComboBox* ComboBox3 = nullptr;
+  std::array<QCheckBox*, 6> CheckBoxes{};  // CheckBox1 to CheckBox6
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
   std::array<QLineEdit*, kPadButtonCount> bindingFields_{};
+  std::array<QAbstractButton*, kPadButtonCount> padButtons_{};
 };
 
 }  // namespace orvandel::ui

@@ -1,12 +1,13 @@
 #include "ui/Unit2.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "binding/KeyTable.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
 #include "ui/Controls.h"
+#include "ui/PhysicalKeys.h"
 #include "ui/SpeedButton.h"
 
 namespace orvandel::ui {
@@ -14,6 +15,12 @@ namespace orvandel::ui {
 namespace {
 
 constexpr QSize kClientSize{618, 265};
+
+// Keys that keep their meaning in the window: apply, move the focus, close.
+bool IsWindowKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+         key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape;
+}
 
 }  // namespace
 
@@ -32,27 +39,51 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     auto* button = new SpeedButton(this);
     button->setObjectName(Latin1(key.control));
     button->setText(Latin1(key.caption));
+    button->setAccessibleName(Latin1(key.spokenName));
+    if (!key.keyName) button->setAccessibleDescription(QStringLiteral("Binds nothing"));
     button->setGeometry(key.left, key.top, key.width, key.height);
     connect(button, &SpeedButton::clicked, this,
             [this, i] { RunHandler([this, i] { binding_.PressKeyButton(i); }); });
+    keys_[i] = button;
   }
 
-  auto* useKey = findChild<QPushButton*>(QStringLiteral("Button1"));
-  useKey->setDefault(true);
-  connect(useKey, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-  findChild<QLineEdit*>(QStringLiteral("Edit1"))->setAccessibleName(QStringLiteral("Pad Number"));
+  Button1 = Require<QPushButton>(*this, "Button1");
+  Edit1 = Require<QLineEdit>(*this, "Edit1");
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+  Edit1->setAccessibleName(QStringLiteral("Pad Number"));
+  // The key events reach whichever of the two has the focus.
+  Button1->installEventFilter(this);
+  Edit1->installEventFilter(this);
   FormCreate();
 }
 
 void TForm2::FormCreate() {
   PlaceOnScreen(*this, 313, 170);
-  findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::number(binding_.PendingPad()));
+  Edit1->setText(QString::number(binding_.PendingPad()));
 }
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // "Use Key" has the focus at every opening, so Enter or Space applies the pick.
-  findChild<QPushButton*>(QStringLiteral("Button1"))->setFocus();
+  Button1->setFocus();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto& press = static_cast<const QKeyEvent&>(*event);
+    if (!IsWindowKey(press.key())) {
+      // A physical key picks the on-screen key of the same name, as a click on it would;
+      // the number field still takes what is typed into it.
+      if (const auto name = KeyNameOf(press)) {
+        const auto& table = KeyTable();
+        for (std::size_t i = 0; i < table.size(); ++i) {
+          if (table[i].keyName == *name) keys_[i]->click();
+        }
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TForm2::Button1Click() {

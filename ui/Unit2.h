@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 #include "binding/KeyBinding.h"
+#include "binding/KeyTable.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
 
 namespace orvandel::ui {
 
@@ -16,6 +22,7 @@ class TForm2 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
@@ -23,6 +30,9 @@ class TForm2 : public QDialog {
 
   KeyBinding& binding_;
   BindingTarget& target_;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  std::array<QAbstractButton*, kKeyButtonCount> keys_{};
 };
 
 }  // namespace orvandel::ui

@@ -1,6 +1,7 @@
 // Drives the real windows offscreen: typing, clicking, the modal keyboard window and the
 // error box, and reads back what the save wrote.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -14,24 +15,34 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionTitleBar>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "binding/KeyTable.h"
-#include "output/GameFiles.h"
 #include "support/Scratch.h"
 #include "ui/Application.h"
 #include "ui/ControlTable.h"
+#include "ui/Controls.h"
 #include "ui/PageControl.h"
+#include "ui/PhysicalKeys.h"
+#include "ui/Pictures.h"
 #include "ui/SpeedButton.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 using orvandel::KeyBinding;
+using orvandel::test::Fixture;
 using orvandel::test::ReadFile;
 using orvandel::test::ScratchDir;
 using orvandel::ui::TForm1;
@@ -117,6 +128,30 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
+// Where a window lies whose formulas take less from half the available area's size, on the
+// primary screen wherever that lies on the desktop.
+QPoint Placed(int lessLeft, int lessTop) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  return area.topLeft() + QPoint(area.width() / 2 - lessLeft, area.height() / 2 - lessTop);
+}
+
+// A golden file of tests/output/golden with some of its lines replaced, each given as
+// "number:text" with @ standing for text.
+std::string GoldenWith(const char* golden, const QStringList& replaced, const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(Fixture(std::string("output/golden/") + golden));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const QString& row : replaced) {
+    const qsizetype colon = row.indexOf(QLatin1Char(':'));
+    std::string line = row.mid(colon + 1).toStdString();
+    if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, text);
+    lines.at(row.left(colon).toULongLong() - 1) = line;
+  }
+  std::string joined;
+  for (const std::string& line : lines) joined += line + '\n';
+  return joined;
+}
+
 QStringList Lines(const char* file) {
   QStringList lines = QString::fromUtf8(ReadFile(file)).split(QLatin1Char('\n'));
   lines.removeLast();  // after the last LF
@@ -163,6 +198,7 @@ class WindowsTest : public QObject {
     scratch_ = std::make_unique<ScratchDir>();
     binding_ = std::make_unique<KeyBinding>();
     form_ = std::make_unique<TForm1>(*binding_);
+    if (!QGuiApplication::primaryScreen()) return;  // the run without a screen shows nothing
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
   }
@@ -207,30 +243,43 @@ class WindowsTest : public QObject {
     QTest::addColumn<int>("pick");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("saved");  // the line written, or the error box that refuses
+    const QString cyclesRefused =
+        QStringLiteral("CPU Cycles must be one of the values in its list.");
     QTest::newRow("2 picks 2000") << "ComboBox1"
                                   << "2" << false << 5 << "2000"
-                                  << "000";
+                                  << "000"
+                                  << "cycles=2000";
     QTest::newRow("22 picks 2200") << "ComboBox1"
                                    << "22" << false << 6 << "2200"
-                                   << "00";
-    QTest::newRow("3000 picks nothing") << "ComboBox1"
-                                        << "3000" << false << -1 << "3000"
-                                        << "";
+                                   << "00"
+                                   << "cycles=2200";
+    QTest::newRow("3000 is refused") << "ComboBox1"
+                                     << "3000" << false << -1 << "3000"
+                                     << "" << cyclesRefused;
     QTest::newRow("1 picks the top item") << "ComboBox1"
                                           << "1" << false << 0 << "1000"
-                                          << "000";
+                                          << "000"
+                                          << "cycles=1000";
     QTest::newRow("backspace clears the pick") << "ComboBox1"
                                                << "2" << true << -1 << "2"
-                                               << "";
+                                               << "" << cyclesRefused;
+    QTest::newRow("emptied text is the default") << "ComboBox1"
+                                                 << "3" << true << -1 << ""
+                                                 << ""
+                                                 << "cycles=1800";
     QTest::newRow("case ignored") << "ComboBox2"
                                   << "cpu @ 26" << false << 5 << "CPU @ 266Mhz"
-                                  << "6Mhz";
+                                  << "6Mhz"
+                                  << "";
     QTest::newRow("8 picks 8") << "ComboBox3"
                                << "8" << false << 3 << "8"
-                               << "";
-    QTest::newRow("16 picks nothing") << "ComboBox3"
-                                      << "16" << false << -1 << "16"
-                                      << "";
+                               << ""
+                               << "memsize=8";
+    QTest::newRow("16 is refused") << "ComboBox3"
+                                   << "16" << false << -1 << "16"
+                                   << ""
+                                   << "Amount of RAM must be one of the values in its list.";
   }
   void listsCompleteAndPick() {
     QFETCH(QString, list);
@@ -239,6 +288,7 @@ class WindowsTest : public QObject {
     QFETCH(int, pick);
     QFETCH(QString, shown);
     QFETCH(QString, selected);
+    QFETCH(QString, saved);
     auto* box = Find<QComboBox>(form_.get(), qPrintable(list));
     const int items = box->count();
     QTest::keyClicks(box, typed);
@@ -250,18 +300,21 @@ class WindowsTest : public QObject {
     QCOMPARE(box->count(), items);  // typed text is never added
 
     QTest::keyClicks(Edit("Edit1"), "x");
+    if (saved.endsWith('.')) {
+      // Refused before any file is opened, and the text stays for the user to mend.
+      const auto refusal = PressAndCatchBox(Button("Button1"));
+      QVERIFY(refusal);
+      QCOMPARE(refusal->text, saved);
+      QVERIFY(QDir::current().isEmpty());
+      QCOMPARE(box->currentText(), shown);
+      return;
+    }
     Save();
-    const auto settings = form_->GatherSettings();
-    const QStringList config = Lines("dosbox.conf");
-    const QString expected =
-        list == "ComboBox1"   ? QStringLiteral("cycles=%1").arg(pick < 0 ? "1800" : shown)
-        : list == "ComboBox3" ? QStringLiteral("memsize=%1").arg(pick < 0 ? "8" : shown)
-                              : QString();
     if (list == "ComboBox2") {
-      QCOMPARE(settings.OverclockChoice, std::optional<int>(pick));
+      QCOMPARE(form_->GatherSettings().OverclockChoice, std::optional<int>(pick));
       QCOMPARE(form_->Save().OverclockMhz(), std::optional<std::string>("266"));
     } else {
-      QVERIFY2(config.contains(expected), qPrintable(expected));
+      QVERIFY2(Lines("dosbox.conf").contains(saved), qPrintable(saved));
     }
   }
 
@@ -316,8 +369,7 @@ class WindowsTest : public QObject {
   }
 
   void keyboardWindowOpensForTheButtonsPadNumber() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint place(screen.width() / 2 - 313, screen.height() / 2 - 170);
+    const QPoint place = Placed(313, 170);
     struct Row {
       const char* button;
       QString number;
@@ -455,28 +507,54 @@ class WindowsTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("box");  // empty: the save succeeds
+    // Lines ("number:text", @ for the pasted text) in which the files differ from the golden
+    // fresh ones.
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QStringList>("script");
     const QString longText(10000, QLatin1Char('x'));
     const QString foreign = QStringLiteral("\u00dcnic\u00f8d\u00e9 \u65e5\u672c \U0001F3AE");
     const QString breaks = QStringLiteral("line one\nline two\r\nthree");
+    const QStringList quotedUse{"4:cd \"${DIRGAME}\"",
+                                "5:\"${DIRROOT}/dosbox\" -conf \"${DIRGAME}/dosbox.conf\""};
     struct Field {
       const char* name;
       const char* label;
+      QStringList config;
+      QStringList plainScript;
+      QStringList quotedScript;
     };
-    for (const Field& f : {Field{"Edit1", "Game Name"}, Field{"Edit17", "DosBox Directory"},
-                           Field{"Edit2", "Game Directory"}, Field{"Edit18", "Game Executable"}}) {
+    for (const Field& f : {
+             Field{"Edit1", "Game Name", {}, {}, {}},
+             Field{"Edit17",
+                   "DosBox Directory",
+                   {"48:mount C \"/mnt/sd/@/\""},
+                   {"2:DIRROOT=/mnt/sd/@"},
+                   QStringList{"2:DIRROOT='/mnt/sd/@'", "3:DIRGAME=\"${DIRROOT}\"/''"} + quotedUse},
+             Field{"Edit2",
+                   "Game Directory",
+                   {"48:mount C \"/mnt/sd//@\""},
+                   {"3:DIRGAME=${DIRROOT}/@"},
+                   QStringList{"2:DIRROOT='/mnt/sd/'", "3:DIRGAME=\"${DIRROOT}\"/'@'"} + quotedUse},
+             Field{"Edit18", "Game Executable", {"50:@"}, {}, {}},
+         }) {
       const QString field = QLatin1String(f.name);
       QTest::addRow("%s line breaks", f.name)
           << field << breaks
-          << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label);
+          << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label)
+          << QStringList() << QStringList();
       QTest::addRow("%s 10000 characters", f.name)
-          << field << longText << (field == "Edit1" ? QStringLiteral("I/O error 206.") : QString());
-      QTest::addRow("%s non-ASCII", f.name) << field << foreign << QString();
+          << field << longText << (field == "Edit1" ? QStringLiteral("I/O error 206.") : QString())
+          << f.config << f.plainScript;
+      QTest::addRow("%s non-ASCII", f.name)
+          << field << foreign << QString() << f.config << f.quotedScript;
     }
   }
   void abusedFieldsWriteExactFilesOrShowOneBox() {
     QFETCH(QString, field);
     QFETCH(QString, pasted);
     QFETCH(QString, box);
+    QFETCH(QStringList, config);
+    QFETCH(QStringList, script);
     Edit("Edit1")->setText(QStringLiteral("game.gpe"));
     QLineEdit* edit = Edit(qPrintable(field));
     edit->clear();
@@ -495,14 +573,11 @@ class WindowsTest : public QObject {
     QCOMPARE(shown, box);
     QCOMPARE(boxes, box.isEmpty() ? 0 : 1);
     if (box.isEmpty()) {
-      const auto settings = form_->GatherSettings();
-      using orvandel::test::Joined;
-      QCOMPARE(ReadFile("dosbox.conf"), Joined(orvandel::EmulatorConfigLines(settings)));
-      QCOMPARE(ReadFile(settings.GameName), Joined(orvandel::LaunchScriptLines(settings)));
-      QCOMPARE(ReadFile("mapper.txt"), Joined(orvandel::MapperLines(settings)));
-      const std::string typed = pasted.toUtf8().toStdString();
-      QVERIFY(settings.GameName == typed || settings.DosBoxDir == typed ||
-              settings.GameDir == typed || settings.GameExe == typed);
+      const std::string text = pasted.toUtf8().toStdString();
+      const std::string scriptName = field == "Edit1" ? text : "game.gpe";
+      QCOMPARE(ReadFile("dosbox.conf"), GoldenWith("fresh/dosbox.conf", config, text));
+      QCOMPARE(ReadFile(scriptName), GoldenWith("fresh/keen.gpe", script, text));
+      QCOMPARE(ReadFile("mapper.txt"), Fixture("output/golden/fresh/mapper.txt"));
     }
 
     // The window keeps working.
@@ -520,8 +595,7 @@ class WindowsTest : public QObject {
     const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(form_->pos(), QPoint(screen.width() / 2 - 290, screen.height() / 2 - 247));
+    QCOMPARE(form_->pos(), Placed(290, 247));
 
     QCOMPARE(Find(form_.get(), "PageControl1")->geometry(), QRect(8, 8, 561, 457));
     QCOMPARE(Find(form_.get(), "SpeedButton9")->geometry(), QRect(520, 8, 49, 17));
@@ -611,34 +685,441 @@ class WindowsTest : public QObject {
     });
   }
 
+  // What the user reads: each caption's text, in the control's own font, within the room the
+  // control gives it, and a label's text clear of the controls beside it.
   void noCaptionIsClipped() {
     std::vector<QWidget*> windows{form_.get()};
     TForm2 keyboard(*binding_, *form_);
     windows.push_back(&keyboard);
+    QStringList clipped;
     for (QWidget* window : windows) {
       for (auto* button : window->findChildren<QAbstractButton*>()) {
         // A speed button draws its caption over its whole face, a push button inside its
         // frame, a check box right of its indicator.
-        int room = button->width() - (qobject_cast<QPushButton*>(button) ? 8 : 0);
+        QRect room = button->rect().adjusted(0, 0, qobject_cast<QPushButton*>(button) ? -8 : 0, 0);
         if (qobject_cast<QCheckBox*>(button)) {
           QStyleOptionButton option;
           option.initFrom(button);
           option.text = button->text();
           room = button->style()
                      ->subElementRect(QStyle::SE_CheckBoxContents, &option, button)
-                     .intersected(button->rect())
-                     .width();
+                     .intersected(button->rect());
         }
-        const int needed = button->fontMetrics().horizontalAdvance(button->text());
-        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 needs %2, has %3")
-                                                .arg(button->objectName())
-                                                .arg(needed)
-                                                .arg(room)));
+        const QFontMetrics metrics = button->fontMetrics();
+        const QRect ink = metrics.tightBoundingRect(button->text());
+        if (metrics.horizontalAdvance(button->text()) > room.width() ||
+            ink.height() > room.height()) {
+          clipped << QStringLiteral("%1 (%2 x %3 in %4 x %5)")
+                         .arg(button->objectName())
+                         .arg(metrics.horizontalAdvance(button->text()))
+                         .arg(ink.height())
+                         .arg(room.width())
+                         .arg(room.height());
+        }
       }
       for (auto* label : window->findChildren<QLabel*>()) {
-        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect text(label->geometry().topLeft() + label->contentsRect().topLeft(),
+                         QSize(metrics.horizontalAdvance(label->text()), metrics.height()));
+        bool fits = label->contentsRect().width() >= text.width() &&
+                    label->contentsRect().height() >= text.height() &&
+                    label->parentWidget()->rect().contains(text);
+        for (QObject* sibling : label->parentWidget()->children()) {
+          auto* other = qobject_cast<QWidget*>(sibling);
+          if (!other || other == label || other->objectName().startsWith("Bevel")) continue;
+          if (other->geometry().intersects(text)) fits = false;
+        }
+        if (!fits) clipped << label->objectName();
       }
     }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+  }
+
+  // The ink of each label's text, as drawn at the screen's scale, has the size its font
+  // gives the text: glyphs drawn smaller than their advances read as letter-spaced.
+  void captionsDrawAtTheirFontsSize() {
+    QStringList wrong;
+    for (auto* label : form_->findChildren<QLabel*>()) {
+      if (label->text().size() < 3 || !label->isVisibleTo(form_.get())) continue;
+      const QImage image = label->grab().toImage();
+      const qreal scale = image.devicePixelRatio();
+      const QRgb background = image.pixel(0, 0);
+      int top = image.height(), bottom = -1, left = image.width(), right = -1;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (qGray(image.pixel(x, y)) < qGray(background) - 64) {
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+          }
+        }
+      }
+      const QRectF expected(label->fontMetrics().tightBoundingRect(label->text()));
+      const qreal height = (bottom - top + 1) / scale, width = (right - left + 1) / scale;
+      if (std::abs(height - expected.height()) > std::max(2.0, expected.height() / 4) ||
+          std::abs(width - expected.width()) > std::max(3.0, expected.width() / 8)) {
+        wrong << QStringLiteral("%1 (%2 x %3 drawn, %4 x %5 expected)")
+                     .arg(label->objectName())
+                     .arg(width)
+                     .arg(height)
+                     .arg(expected.width())
+                     .arg(expected.height());
+      }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+  }
+
+  // The drawing's leader lines, checked against the live controls: each runs from one pad
+  // button to the field of that button and meets no other line or control on the way.
+  void padLinesJoinEachFieldToItsOwnButton() {
+    QWidget* page = Find(form_.get(), "TabSheet1");
+    const auto distance = [](const QPointF& p, const QRectF& r) {
+      const qreal dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
+      const qreal dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
+      return std::hypot(dx, dy);
+    };
+    const auto near = [&](const QPointF& p, qreal within, auto widgets) {
+      QList<QWidget*> found;
+      for (QWidget* w : widgets) {
+        if (distance(p, QRectF(w->geometry())) <= within) found.push_back(w);
+      }
+      return found;
+    };
+    const auto buttons = page->findChildren<orvandel::ui::SpeedButton*>();
+    const auto fields = page->findChildren<QLineEdit*>();
+    const auto lines = orvandel::ui::PadLeaderLines();
+    std::vector<std::vector<QPointF>> dots;  // each line as points half a pixel apart
+    for (const QPolygonF& line : lines) {
+      std::vector<QPointF>& points = dots.emplace_back();
+      for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QLineF segment(line[i], line[i + 1]);
+        for (qreal t = 0; t <= 1; t += .5 / std::max(segment.length(), .5)) {
+          points.push_back(segment.pointAt(t));
+        }
+      }
+    }
+    QSet<QString> joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto from = near(lines[i].first(), 2.5, buttons);
+      const auto to = near(lines[i].last(), .5, fields);
+      QCOMPARE(from.size(), 1);
+      QCOMPARE(to.size(), 1);
+      auto* button = static_cast<QAbstractButton*>(from[0]);
+      QCOMPARE(to[0]->accessibleName(), button->text() + QStringLiteral(" key"));
+      joined << button->text();
+      for (const QPointF& dot : dots[i]) {
+        for (QWidget* other : near(dot, 0, buttons) + near(dot, 0, fields)) {
+          QVERIFY2(other == from[0] || other == to[0],
+                   qPrintable(button->text() + " crosses " + other->objectName()));
+        }
+        for (std::size_t j = 0; j < dots.size(); ++j) {
+          if (j == i) continue;
+          for (const QPointF& other : dots[j]) {
+            QVERIFY2(QLineF(dot, other).length() >= 3,
+                     qPrintable(button->text() + " meets the line of line " + QString::number(j)));
+          }
+        }
+      }
+    }
+    QCOMPARE(joined.size(), 14);
+  }
+
+  void bindingFieldsShowTheStartOfTheirKey() {
+    Bind("SpeedButton10", [](TForm2* keyboard) {
+      QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("Space Bar")), Qt::LeftButton);
+      QTest::mouseClick(Find<QAbstractButton>(keyboard, "Button1"), Qt::LeftButton);
+    });
+    for (const char* name : {"Edit10", "Edit8"}) {
+      QLineEdit* field = Edit(name);
+      QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) > 30);
+      QCOMPARE(field->cursorPosition(), 0);
+    }
+  }
+
+  void textFieldsShowAnExampleThatIsNeverSaved() {
+    struct Row {
+      const char* field;
+      const char* example;
+    };
+    for (const Row& row : {Row{"Edit1", "doom.gpe"}, Row{"Edit17", "dosbox"},
+                           Row{"Edit2", "games/doom"}, Row{"Edit18", "DOOM.EXE"}}) {
+      QLineEdit* field = Edit(row.field);
+      QCOMPARE(field->placeholderText(), QString::fromLatin1(row.example));
+      // Drawn in grey, not in the colour of typed text.
+      const QImage drawn = field->grab().toImage();
+      const int frame = qCeil(4 * drawn.devicePixelRatio());
+      int darkest = 255;
+      for (int y = frame; y < drawn.height() - frame; ++y) {
+        for (int x = frame; x < drawn.width() - frame; ++x) {
+          darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        }
+      }
+      QVERIFY2(darkest > 64 && darkest < 224, qPrintable(QString::number(darkest)));
+    }
+    Edit("Edit1")->setText(QStringLiteral("keen.gpe"));
+    Save();
+    for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+      QCOMPARE(ReadFile(file), Fixture(std::string("output/golden/fresh/") + file));
+    }
+  }
+
+  // Every control set by hand, every binding picked on the keyboard window, by mouse where
+  // the key means something to the window and by the physical key otherwise.
+  void everySettingReachesTheFiles() {
+    QTest::keyClicks(Edit("Edit1"), "keen");
+    QTest::mouseClick(Button("SpeedButton1"), Qt::LeftButton);
+    QTest::keyClicks(Edit("Edit17"), "dosbox");
+    QTest::keyClicks(Edit("Edit2"), "games/keen");
+    QTest::keyClicks(Edit("Edit18"), "KEEN4E.EXE");
+    Find<QComboBox>(form_.get(), "ComboBox2")->setCurrentIndex(3);
+    QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox1"), "2000");
+    QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox3"), "4");
+    for (int i = 1; i <= 6; ++i) {
+      // On the box itself: the rest of a check box's width takes no click.
+      QTest::mouseClick(
+          Find<QCheckBox>(form_.get(), qPrintable(QStringLiteral("CheckBox%1").arg(i))),
+          Qt::LeftButton, {}, QPoint(6, 8));
+    }
+    struct Row {
+      const char* pad;
+      const char* caption;  // clicked; else the key pressed
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    };
+    for (const Row& row : {
+             Row{"SpeedButton13", nullptr, Qt::Key_Control, Qt::ControlModifier},
+             Row{"SpeedButton12", nullptr, Qt::Key_Alt, Qt::AltModifier},
+             Row{"SpeedButton10", "Space Bar", Qt::Key_unknown, {}},
+             Row{"SpeedButton11", "Enter", Qt::Key_unknown, {}},
+             Row{"SpeedButton14", "esc", Qt::Key_unknown, {}},
+             Row{"SpeedButton15", nullptr, Qt::Key_F1, {}},
+             Row{"SpeedButton16", nullptr, Qt::Key_Minus, Qt::KeypadModifier},
+             Row{"SpeedButton17", nullptr, Qt::Key_Slash, Qt::KeypadModifier},
+             Row{"SpeedButton18", nullptr, Qt::Key_N, {}},
+             Row{"SpeedButton19", nullptr, Qt::Key_Y, {}},
+         }) {
+      Bind(row.pad, [&](TForm2* keyboard) {
+        if (row.caption) {
+          QTest::mouseClick(KeyWithCaption(keyboard, QLatin1String(row.caption)), Qt::LeftButton);
+        } else {
+          QTest::keyClick(QApplication::focusWidget(), row.key, row.modifiers);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!keyboard->isVisible());
+      });
+    }
+    Save();
+    for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+      QCOMPARE(ReadFile(file), Fixture(std::string("output/golden/full/") + file));
+    }
+  }
+
+  void pageShortcutsSwitchPages_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+    const int ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab") << 0 << "Edit1" << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab from a list") << 0 << "ComboBox1" << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab wraps") << 2 << "Memo1" << int(Qt::Key_Tab) << ctrl << 0;
+    QTest::newRow("Ctrl+Shift+Tab") << 1 << "" << int(Qt::Key_Tab) << ctrlShift << 0;
+    QTest::newRow("Ctrl+Shift+Backtab wraps")
+        << 0 << "Edit2" << int(Qt::Key_Backtab) << ctrlShift << 2;
+    QTest::newRow("Ctrl+PageDown") << 1 << "" << int(Qt::Key_PageDown) << ctrl << 2;
+    QTest::newRow("Ctrl+PageUp wraps") << 0 << "Edit3" << int(Qt::Key_PageUp) << ctrl << 2;
+  }
+  void pageShortcutsSwitchPages() {
+    QFETCH(int, from);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    auto* pages = Find<orvandel::ui::PageControl>(form_.get(), "PageControl1");
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    pages->ShowPage(from);
+    QWidget* target = focus.isEmpty() ? form_.get() : Find(form_.get(), qPrintable(focus));
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pages->CurrentPage(), to);
+    QCOMPARE(pages->Tabs()->focusPolicy(), Qt::NoFocus);
+  }
+
+  void enterOnABindingFieldPressesItsButton_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("padNumber");  // shown by the keyboard window; empty: none opens
+    QTest::newRow("Return on A") << "Edit10" << int(Qt::Key_Return) << 0 << "3";
+    QTest::newRow("Space on -") << "Edit7" << int(Qt::Key_Space) << 0 << "10";
+    QTest::newRow("keypad Enter on L1")
+        << "Edit3" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "1";
+    QTest::newRow("Return on U") << "Edit4" << int(Qt::Key_Return) << 0 << "";
+    QTest::newRow("Space on R") << "Edit8" << int(Qt::Key_Space) << 0 << "";
+    QTest::newRow("Ctrl+Return is not Return")
+        << "Edit10" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
+  }
+  void enterOnABindingFieldPressesItsButton() {
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, padNumber);
+    QString shown;
+    ModalWatch watch([&](QWidget* modal) {
+      shown = Find<QLineEdit>(modal, "Edit1")->text();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    Edit(qPrintable(field))->setFocus();
+    QTest::keyClick(Edit(qPrintable(field)), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(watch.Seen(), !padNumber.isEmpty());
+    QCOMPARE(shown, padNumber);
+  }
+
+  void physicalKeysPickTheirKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inNumberField");
+    QTest::addColumn<QString>("chosen");  // the key picked; empty: none
+    const int shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    struct Row {
+      const char* name;
+      Qt::Key key;
+      int modifiers;
+      const char* text;
+      const char* chosen;
+    };
+    for (const Row& row : {
+             Row{"q", Qt::Key_Q, 0, "q", "key_q"},
+             Row{"Shift+Q", Qt::Key_Q, shift, "Q", "key_q"},
+             Row{"5", Qt::Key_5, 0, "5", "key_5"},
+             Row{"Shift+1 is the 1 key", Qt::Key_Exclam, shift, "!", "key_1"},
+             Row{"Shift+; is the ; key", Qt::Key_Colon, shift, ":", "key_semicolon"},
+             Row{"keypad 5", Qt::Key_5, keypad, "5", "key_kp_5"},
+             Row{"keypad 7 without Num Lock", Qt::Key_Home, keypad, "", "key_kp_7"},
+             Row{"Home", Qt::Key_Home, 0, "", "key_home"},
+             Row{"keypad divide", Qt::Key_Slash, keypad, "/", "key_kp_divide"},
+             Row{"keypad plus", Qt::Key_Plus, keypad, "+", "key_kp_plus"},
+             Row{"F12", Qt::Key_F12, 0, "", "key_f12"},
+             Row{"Backspace", Qt::Key_Backspace, 0, "", "key_bspace"},
+             Row{"Shift", Qt::Key_Shift, shift, "", "key_lshift"},
+             Row{"AltGr", Qt::Key_AltGr, 0, "", "key_ralt"},
+             Row{"Caps Lock", Qt::Key_CapsLock, 0, "", "key_capslock"},
+             Row{"Up arrow picks nothing", Qt::Key_Up, 0, "", ""},
+             Row{"grave accent picks nothing", Qt::Key_QuoteLeft, 0, "`", ""},
+             Row{"Menu picks nothing", Qt::Key_Menu, 0, "", ""},
+         }) {
+      QTest::newRow(row.name) << int(row.key) << row.modifiers << row.text << false << row.chosen;
+    }
+    QTest::newRow("typed into the number field") << int(Qt::Key_7) << 0 << "7" << true << "key_7";
+  }
+  void physicalKeysPickTheirKey() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, inNumberField);
+    QFETCH(QString, chosen);
+    Bind("SpeedButton10", [&](TForm2* keyboard) {
+      auto* number = Find<QLineEdit>(keyboard, "Edit1");
+      if (inNumberField) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), inNumberField ? number : Find(keyboard, "Button1"));
+      QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key(key), text,
+                          Qt::KeyboardModifiers(modifiers));
+      QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key(key), text,
+                          Qt::KeyboardModifiers(modifiers));
+      QVERIFY(keyboard->isVisible());
+      QCOMPARE(number->text(), inNumberField ? text : QStringLiteral("3"));  // Tab selects all
+      QTest::mouseClick(Find<QAbstractButton>(keyboard, "Button1"), Qt::LeftButton);
+    });
+    QCOMPARE(Edit("Edit10")->text(), chosen);
+  }
+
+  void escapeClosesTheKeyboardAndAppliesNothing() {
+    Bind("SpeedButton10", [](TForm2* keyboard) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_W);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!keyboard->isVisible());
+    });
+    QCOMPARE(Edit("Edit10")->text(), QString());
+    QCOMPARE(binding_->ChosenKey(), "key_w");
+  }
+
+  // X keycodes (evdev plus 8) tell the right-hand modifiers where the platform has them.
+  void rightModifiersByKeycode_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<uint>("keycode");
+    QTest::addColumn<bool>("xkb");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("left Shift") << int(Qt::Key_Shift) << 50u << true << "key_lshift";
+    QTest::newRow("right Shift") << int(Qt::Key_Shift) << 62u << true << "key_rshift";
+    QTest::newRow("left Ctrl") << int(Qt::Key_Control) << 37u << true << "key_lctrl";
+    QTest::newRow("right Ctrl") << int(Qt::Key_Control) << 105u << true << "key_rctrl";
+    QTest::newRow("left Alt") << int(Qt::Key_Alt) << 64u << true << "key_lalt";
+    QTest::newRow("right Alt") << int(Qt::Key_Alt) << 108u << true << "key_ralt";
+    QTest::newRow("no keycodes: the left one")
+        << int(Qt::Key_Shift) << 62u << false << "key_lshift";
+  }
+  void rightModifiersByKeycode() {
+    QFETCH(int, key);
+    QFETCH(uint, keycode);
+    QFETCH(bool, xkb);
+    QFETCH(QString, name);
+    QCOMPARE(orvandel::ui::KeyNameOf(key, {}, keycode, xkb),
+             std::optional<std::string_view>(name.toStdString()));
+  }
+
+  void keyButtonsAreSpokenInWords() {
+    Bind("SpeedButton17", [](TForm2* keyboard) {
+      std::istringstream fixture(Fixture("ui/key_spoken_names.tsv"));
+      int rows = 0;
+      for (std::string line; std::getline(fixture, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto tab = line.find('\t');
+        auto* key = Find(keyboard, line.substr(0, tab).c_str());
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(key);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QCOMPARE(spoken->text(QAccessible::Name), QString::fromStdString(line.substr(tab + 1)));
+        ++rows;
+      }
+      QCOMPARE(rows, int(orvandel::kKeyButtonCount));
+      QCOMPARE(KeyWithCaption(keyboard, QStringLiteral("pUp"))->objectName(),
+               QStringLiteral("SpeedButton83"));
+
+      // The small squares of the function-key row are decoration, not controls.
+      QAccessibleInterface* window = QAccessible::queryAccessibleInterface(keyboard);
+      for (int i = 0; i < window->childCount(); ++i) {
+        const QRect place = window->child(i)->rect();
+        QVERIFY2(place.size() != QSize(9, 9),
+                 qPrintable(window->child(i)->text(QAccessible::Name)));
+      }
+      keyboard->reject();
+    });
+  }
+
+  // A window whose table lost a control it needs stops while being built, naming it.
+  void aMissingControlStopsTheWindowByName() {
+    const int status = orvandel::test::RunInChild([] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (!std::freopen("said.txt", "w", stdout) || !std::freopen("said.txt", "a", stderr))
+        return 1;
+      QWidget window;
+      window.setObjectName(QStringLiteral("Form1"));
+      new QLineEdit(&window);
+      orvandel::ui::Require<QLineEdit>(window, "Edit17");
+      return 0;
+    });
+    QCOMPARE(status, 128 + SIGABRT);
+    QVERIFY(ReadFile("said.txt").find("Form1 has no control Edit17") != std::string::npos);
+  }
+
+  void windowsSitMidScreenOnItsAvailableArea() {
+    const bool screen = QGuiApplication::primaryScreen();
+    TForm2 keyboard(*binding_, *form_);
+    QCOMPARE(form_->pos(), screen ? Placed(290, 247) : QPoint(0, 0));
+    QCOMPARE(keyboard.pos(), screen ? Placed(313, 170) : QPoint(0, 0));
   }
 };
 
