@@ -86,7 +86,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir "$work/saves" "$work/elsewhere"
 (cd "$work/elsewhere" && exec "$program" "$work/saves" </dev/null >"$work/program.log" 2>&1) &
@@ -95,6 +96,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvandel - $' |
 if [ -z "$window" ]; then
   fail "no window from orvandel FOLDER: $(cat "$work/program.log")"
 else
+  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no icon"
   xdotool windowfocus --sync "$window"
   # The focus starts in "Game Name"; 24 steps along the tab order reach "Save Game Config".
   xdotool type --delay 20 keen.gpe
