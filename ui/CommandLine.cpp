@@ -94,7 +94,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   if (!positional.isEmpty()) result.folder = positional.first();
-  result.platformChosen = parser.isSet(QStringLiteral("platform"));
+  result.displayChosen =
+      parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
   return result;
 }
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   // Without a display Qt would abort with a screenful of plugin advice.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !commandLine.platformChosen) {
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !commandLine.displayChosen) {
     std::fputs("orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
                stderr);
     return 1;

@@ -30,8 +30,11 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/bin/orvandel
 app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+# Hints and warnings fail too: desktop-file-validate exits 0 on them, and prints nothing when clean.
+report=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1) || true
+[ -z "$report" ] || fail "desktop entry: $report"
+appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "metainfo"
 grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" || fail "Icon= is not $app_id"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do
@@ -80,17 +83,19 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# FOLDER: the program starts in another directory, and "Save Game Config" writes into FOLDER.
+# FOLDER: the program starts in another directory, and "Save Game Config" writes into FOLDER;
+# the display comes as Qt's "-display" option, which must pass the command line untouched.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+export DISPLAY  # for xdotool; the program is given it as Qt's standard option
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir "$work/saves" "$work/elsewhere"
-(cd "$work/elsewhere" && exec "$program" "$work/saves" </dev/null >"$work/program.log" 2>&1) &
+(cd "$work/elsewhere" && exec env -u DISPLAY "$program" -display "$DISPLAY" "$work/saves" \
+  </dev/null >"$work/program.log" 2>&1) &
 program_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvandel - $' | head -n 1) || true
 if [ -z "$window" ]; then
