@@ -102,11 +102,11 @@ if [ -z "$window" ]; then
   fail "no window from orvandel FOLDER: $(cat "$work/program.log")"
 else
   xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no icon"
-  xdotool windowfocus --sync "$window"
+  timeout 10 xdotool windowfocus --sync "$window"
   # The focus starts in "Game Name"; 24 steps along the tab order reach "Save Game Config".
-  xdotool type --delay 20 keen.gpe
+  timeout 10 xdotool type --delay 20 keen.gpe
   # shellcheck disable=SC2046  # one word per key
-  xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 24)) space
+  timeout 10 xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 24)) space
   for _ in $(seq 100); do [ -f "$work/saves/mapper.txt" ] && break; sleep 0.05; done
   for name in dosbox.conf keen.gpe mapper.txt; do
     cmp "$golden/$name" "$work/saves/$name" || fail "saved $name differs from the golden file"
