@@ -1,10 +1,14 @@
+# shellcheck shell=bash
 # Sourced by the scripts in tools/: installs the Debian packages that are missing and
 # configures and builds the build directories.
 
 # Everything a build needs.
-ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine)
-# Only the tests need these: the peers the written files are tried on, and the fuzzer.
-ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev)
+ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine librsvg2-bin)
+# Only the tests need these: the peers the written files are tried on, the fuzzer, the checks
+# of the code and the scripts, and the package with its files and a virtual X server.
+# shellcheck disable=SC2034  # used by the scripts that source this file
+ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format shellcheck
+  dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils)
 
 orvandel_install_missing() {
   local missing=() pkg
@@ -15,10 +19,18 @@ orvandel_install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
+      echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo -n)
+  fi
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  # Another install may hold the package manager's lock: wait for it rather than fail.
+  local apt=(apt-get -o DPkg::Lock::Timeout=300)
+  "${sudo[@]}" "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends \
     "${missing[@]}" </dev/null
 }
 
@@ -33,10 +45,17 @@ orvandel_configure() {
   fi
 }
 
+# Configures the build directory of one of CMakePresets.json's presets; quiet where it was
+# configured before, when this only checks the options.
+orvandel_configure_preset() {
+  local top=$1 preset=$2
+  (cd "$top" && cmake --preset "$preset" >/dev/null)
+}
+
 # Installs what a build needs, then builds one target in build/ (the tests' build directory).
 orvandel_build_target() {
   local top=$1 target=$2
   orvandel_install_missing "${ORVANDEL_PACKAGES[@]}"
-  orvandel_configure "$top" "$top/build" >/dev/null
-  cmake --build "$top/build" --target "$target" -j "$(nproc)"
+  orvandel_configure_preset "$top" default
+  (cd "$top" && cmake --build --preset default --target "$target" -j "$(nproc)")
 }

@@ -1,7 +1,9 @@
 #include "ui/Application.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <exception>
@@ -39,6 +41,14 @@ class CompactStyle : public QProxyStyle {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Only the name: a display name would be appended to every window title.
   setApplicationName(QStringLiteral("Orvandel"));
+  setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
+  setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
+  // Every window and every error box takes the application's icon.
+  QIcon icon;
+  QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (sizes.hasNext()) icon.addFile(sizes.next());
+  setWindowIcon(icon);
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn

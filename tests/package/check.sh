@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks the Debian package as a user gets it: lintian on the .deb, then the files unpacked into
+# a scratch root (no system install): the desktop entry and the AppStream metadata through
+# their validators, the command line of the unpacked program, and a save into FOLDER made by
+# pressing "Save Game Config" in the unpacked program's window on a virtual X server.
+# Usage: check.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../output/golden/fresh" && pwd)
+work=$(mktemp -d)
+xvfb_pid='' program_pid=''
+cleanup() {
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"  # the unprivileged row below runs the program from here
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+echo "lintian $(basename "$deb")"
+lintian --fail-on error,warning "$deb" || fail "lintian"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+program=$root/usr/bin/orvandel
+app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
+# Hints and warnings fail too: desktop-file-validate exits 0 on them, and prints nothing when clean.
+report=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1) || true
+[ -z "$report" ] || fail "desktop entry: $report"
+appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "metainfo"
+grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" || fail "Icon= is not $app_id"
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+  file "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" |
+    grep -q "PNG image data, $size x $size," || fail "no $size px icon"
+done
+zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual page"
+
+# The command line, without a display: args | exit status | standard output | standard error.
+# "~" stands for a line the output must contain, "=" for the whole output; empty for none.
+version=$(dpkg-deb -f "$deb" Version)
+mkdir "$work/locked" && chmod 555 "$work/locked"
+: >"$work/plain-file"
+cases=(
+  "--version|0|=orvandel $version|"
+  "-v|0|=orvandel $version|"
+  "--help|0|~Usage: orvandel [options] [FOLDER]|"
+  "-h|0|~  -v, --version  Displays the version and exits.|"
+  "-platform offscreen -style Fusion --version|0|=orvandel $version|"
+  "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
+  "$work/plain-file|2||=orvandel: cannot save in '$work/plain-file': Not a directory"
+  "$work/locked|2||=orvandel: cannot save in '$work/locked': Permission denied"
+  "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
+  "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."
+  "$work|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
+)
+matches() {  # matches EXPECTATION FILE
+  case $1 in
+    '') [ ! -s "$2" ] ;;
+    =*) [ "$(cat "$2")" = "${1#=}" ] && [ "$(wc -l <"$2")" -eq 1 ] ;;
+    ~*) grep -qxF -- "${1#\~}" "$2" ;;
+  esac
+}
+for row in "${cases[@]}"; do
+  IFS='|' read -r args status out err <<<"$row"
+  read -ra argv <<<"$args"
+  run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "${argv[@]}")
+  # Root writes anywhere: the denied folder needs an ordinary user.
+  if [[ $args == "$work/locked" && $(id -u) -eq 0 ]]; then
+    run=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${run[@]}")
+  fi
+  got=0
+  (cd "$work" && "${run[@]}" >"$work/out" 2>"$work/err" </dev/null) || got=$?
+  if [ "$got" != "$status" ] || ! matches "$out" "$work/out" || ! matches "$err" "$work/err"; then
+    fail "orvandel $args: status $got, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+  fi
+done
+
+# FOLDER: the program starts in another directory, and "Save Game Config" writes into FOLDER;
+# the display comes as Qt's "-display" option, which must pass the command line untouched.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY  # for xdotool; the program is given it as Qt's standard option
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir "$work/saves" "$work/elsewhere"
+(cd "$work/elsewhere" && exec env -u DISPLAY "$program" -display "$DISPLAY" "$work/saves" \
+  </dev/null >"$work/program.log" 2>&1) &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvandel - $' | head -n 1) || true
+if [ -z "$window" ]; then
+  fail "no window from orvandel FOLDER: $(cat "$work/program.log")"
+else
+  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no icon"
+  timeout 10 xdotool windowfocus --sync "$window"
+  # The focus starts in "Game Name"; 24 steps along the tab order reach "Save Game Config".
+  timeout 10 xdotool type --delay 20 keen.gpe
+  # shellcheck disable=SC2046  # one word per key
+  timeout 10 xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 24)) space
+  for _ in $(seq 100); do [ -f "$work/saves/mapper.txt" ] && break; sleep 0.05; done
+  for name in dosbox.conf keen.gpe mapper.txt; do
+    cmp "$golden/$name" "$work/saves/$name" || fail "saved $name differs from the golden file"
+  done
+  [ -z "$(ls -A "$work/elsewhere")" ] || fail "files in the start directory: $(ls "$work/elsewhere")"
+fi
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=''
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package checks failed" >&2
+  exit 1
+fi
+echo "The package passed lintian, the validators, the command line and the save into FOLDER"

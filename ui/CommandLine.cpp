@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/CommandLine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace orvandel::ui {
+
+namespace {
+
+constexpr const char* kProgram = "orvandel";
+
+// The options QGuiApplication and QApplication take out of argv. They reach the parser first,
+// so it must know them, and which take a value, to leave them and their values alone.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {{"platform", true},      {"platformpluginpath", true},
+                                   {"platformtheme", true}, {"plugin", true},
+                                   {"qmljsdebugger", true}, {"qwindowgeometry", true},
+                                   {"qwindowicon", true},   {"qwindowtitle", true},
+                                   {"session", true},       {"display", true},
+                                   {"geometry", true},      {"title", true},
+                                   {"icon", true},          {"name", true},
+                                   {"style", true},         {"stylesheet", true},
+                                   {"reverse", false},      {"widgetcount", false},
+                                   {"nograb", false},       {"dograb", false},
+                                   {"sync", false}};
+
+QString Line(const QString& text) {
+  return QLatin1String(kProgram) + QLatin1String(": ") + text + QLatin1Char('\n');
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // Qt's options are single-dash words ("-platform offscreen"), so ours accept that form too.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Prepares one DOS game at a time for DOSBox on the GP2X handheld.\n"
+      "\"Save Game Config\" writes dosbox.conf, the launch script and mapper.txt into FOLDER."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Displays this help and exits."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Displays the version and exits."));
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const QtOption& qt : kQtOptions) {
+    QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
+                              qt.takesValue ? QStringLiteral("value") : QString()};
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("FOLDER"),
+      QStringLiteral("The folder the files are saved in (default: the current directory)."),
+      QStringLiteral("[FOLDER]"));
+
+  CommandLine result;
+  if (!parser.parse(arguments)) {
+    result.exitStatus = 2;
+    result.text = Line(parser.errorText() + QStringLiteral(" Try 'orvandel --help'."));
+    return result;
+  }
+  if (parser.isSet(help)) {
+    // The parser names the program "<executable_name>" when there is no application object.
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: %1 [options] [FOLDER]").arg(QLatin1String(kProgram)));
+    text += QStringLiteral("\nQt's standard options (-platform, -style, -display ...) work too.\n");
+    result.exitStatus = 0;
+    result.text = text;
+    return result;
+  }
+  if (parser.isSet(version)) {
+    result.exitStatus = 0;
+    result.text =
+        QStringLiteral("%1 %2\n").arg(QLatin1String(kProgram), QLatin1String(ORVANDEL_VERSION));
+    return result;
+  }
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() > 1) {
+    result.exitStatus = 2;
+    result.text = Line(QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.")
+                           .arg(positional.size()));
+    return result;
+  }
+  if (!positional.isEmpty()) result.folder = positional.first();
+  result.displayChosen =
+      parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
+  return result;
+}
+
+QString EnterSaveFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat status {};
+  int error = 0;
+  if (::stat(path.constData(), &status) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(status.st_mode)) {
+    error = ENOTDIR;
+  } else if (::access(path.constData(), W_OK | X_OK) != 0 || ::chdir(path.constData()) != 0) {
+    error = errno;
+  }
+  if (error == 0) return QString();
+  return Line(QStringLiteral("cannot save in '%1': %2")
+                  .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+}  // namespace orvandel::ui
