@@ -202,7 +202,9 @@ Failure CommitReplace(Replacement& file) {
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
   // system without owners or permission bits refuses both; the file is still whole.
   if (file.owner >= 0) {
-    (void)::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
+    // Kept by the result, not a cast: a fortified build insists that it is looked at.
+    [[maybe_unused]] const int given =
+        ::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
   }
   (void)::fchmod(file.handle, static_cast<mode_t>(file.mode));
   int err = 0;
