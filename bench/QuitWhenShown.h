@@ -1,13 +1,16 @@
 #pragma once
 
-// For the start-up measurement: quits the application once the window has been painted on
-// its exposed (mapped) surface and the event loop has run dry, so that a run times exec to
-// the first screen shown, on any platform.
+// For the start-up measurement: once the window has been painted on its exposed (mapped)
+// surface and the event loop has run dry, prints the wall clock (CLOCK_REALTIME, in
+// nanoseconds) on standard output and quits. The caller takes the time from exec to that line,
+// which leaves out the program's exit.
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <ctime>
 
 namespace orvandel::bench {
 
@@ -21,7 +24,13 @@ class QuitWhenShown : public QObject {
     // the flush to the screen finish.
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
-      QTimer::singleShot(0, qApp, &QApplication::quit);
+      QTimer::singleShot(0, qApp, [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        QApplication::quit();
+      });
     }
     return false;
   }
