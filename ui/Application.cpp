@@ -61,7 +61,7 @@ QFont WindowFont() {
   }
   if (!family.isEmpty()) {
     QFont font(family, 8);
-    font.setStyleStrategy(QFont::PreferBitmap);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferBitmap | QFont::PreferNoShaping));
     return font;
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
