@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 
 #include "binding/KeyBinding.h"
+#include "binding/KeyTable.h"
+#include "ui/ControlTable.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -36,6 +39,44 @@ void BM_KeyboardWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyboardWindow)->Unit(benchmark::kMillisecond);
+
+// The floor of the keyboard window: the same controls as plain Qt widgets, built the plainest
+// way - the frames as sunken boxes, a push button at each key's place, the label, the number
+// field and the default "Use Key" button.
+void BM_KeyboardWindowFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Virtual Keyboard"));
+    dialog.setFixedSize(618, 265);
+    for (const ControlRow& row : KeyboardWindowControls()) {
+      if (row.kind != ControlKind::Bevel) continue;
+      auto* frame = new QFrame(&dialog);
+      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+      frame->setGeometry(row.place);
+    }
+    const auto& keys = KeyTable();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const KeyButton& key = keys[i];
+      auto* button = new QPushButton(
+          QString::fromLatin1(key.caption.data(), static_cast<qsizetype>(key.caption.size())),
+          &dialog);
+      button->setFocusPolicy(Qt::NoFocus);
+      button->setGeometry(key.left, key.top, key.width, key.height);
+      QObject::connect(button, &QPushButton::clicked, &dialog,
+                       [i] { benchmark::DoNotOptimize(i); });
+    }
+    (new QLabel(QStringLiteral("Click on a keyboard key and 'Use Key' to bind it to your gp2x pad"),
+                &dialog))
+        ->move(16, 208);
+    (new QLineEdit(QStringLiteral("3"), &dialog))->setGeometry(488, 200, 121, 21);
+    auto* useKey = new QPushButton(QStringLiteral("Use Key"), &dialog);
+    useKey->setGeometry(8, 232, 601, 25);
+    useKey->setDefault(true);
+    ShowAndSettle(dialog);
+    dialog.close();
+  }
+}
+BENCHMARK(BM_KeyboardWindowFloor)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyDialog(benchmark::State& state) {
   for (auto _ : state) {
