@@ -1,0 +1,108 @@
+// The windows' style copies the text-field frames and check-box marks it has drawn once: each
+// copy must look as the platform style draws that control in that state and those colours.
+#include <QImage>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QtTest>
+#include <memory>
+
+#include "ui/Application.h"
+
+namespace {
+
+struct Look {
+  const char* name;
+  QStyle::PrimitiveElement element;
+  QSize size;
+  QStyle::State state;
+  QPalette::ColorRole tinted;  // given an odd colour, to tell palettes apart
+};
+
+QImage Draw(const QStyle& style, const Look& look, qreal ratio) {
+  QImage image(look.size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  QPalette palette = QApplication::palette();
+  if (look.tinted != QPalette::NoRole) palette.setColor(look.tinted, QColor(0xc0, 0x20, 0x80));
+  image.fill(palette.color(QPalette::Window));
+  QPainter painter(&image);
+  std::unique_ptr<QStyleOption> option;
+  if (look.element == QStyle::PE_FrameLineEdit) {
+    auto frame = std::make_unique<QStyleOptionFrame>();
+    frame->lineWidth = 1;
+    option = std::move(frame);
+  } else {
+    option = std::make_unique<QStyleOptionButton>();
+  }
+  option->rect = QRect(QPoint(), look.size);
+  option->state = look.state;
+  option->palette = palette;
+  style.drawPrimitive(look.element, option.get(), &painter);
+  return image;
+}
+
+// Rounding of the copy's blend may move a channel by one.
+bool Alike(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+          std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+class StyleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void copiesLookAsDrawn() {
+    using S = QStyle;
+    const S::State on = S::State_Enabled | S::State_Active;
+    // Alike sizes in turn, so that a copy made for one state or palette would show in the next.
+    const Look looks[] = {
+        {"field", S::PE_FrameLineEdit, {57, 21}, on, QPalette::NoRole},
+        {"focused field", S::PE_FrameLineEdit, {57, 21}, on | S::State_HasFocus, QPalette::NoRole},
+        {"disabled field", S::PE_FrameLineEdit, {57, 21}, S::State_Active, QPalette::NoRole},
+        {"tinted field", S::PE_FrameLineEdit, {57, 21}, on, QPalette::Window},
+        {"tinted focused field",
+         S::PE_FrameLineEdit,
+         {57, 21},
+         on | S::State_HasFocus,
+         QPalette::Highlight},
+        {"wider field", S::PE_FrameLineEdit, {145, 21}, on, QPalette::NoRole},
+        {"check box", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_Off, QPalette::NoRole},
+        {"ticked", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_On, QPalette::NoRole},
+        {"pressed",
+         S::PE_IndicatorCheckBox,
+         {13, 13},
+         on | S::State_On | S::State_Sunken,
+         QPalette::NoRole},
+        {"tinted tick", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_On, QPalette::Text},
+    };
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const qreal ratio : {1.0, 2.0}) {
+      for (int round = 0; round < 2; ++round) {  // drawn, then copied
+        for (const Look& look : looks) {
+          QVERIFY2(Alike(Draw(*QApplication::style(), look, ratio), Draw(*platform, look, ratio)),
+                   qPrintable(
+                       QStringLiteral("%1 at %2x, round %3").arg(look.name).arg(ratio).arg(round)));
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orvandel::ui::Application application(argc, argv);
+  StyleTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "StyleTest.moc"
