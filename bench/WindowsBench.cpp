@@ -4,13 +4,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "binding/KeyBinding.h"
 #include "binding/KeyTable.h"
 #include "ui/ControlTable.h"
+#include "ui/Controls.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -57,9 +56,7 @@ void BM_KeyboardWindowFloor(benchmark::State& state) {
     const auto& keys = KeyTable();
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const KeyButton& key = keys[i];
-      auto* button = new QPushButton(
-          QString::fromLatin1(key.caption.data(), static_cast<qsizetype>(key.caption.size())),
-          &dialog);
+      auto* button = new QPushButton(Latin1(key.caption), &dialog);
       button->setFocusPolicy(Qt::NoFocus);
       button->setGeometry(key.left, key.top, key.width, key.height);
       QObject::connect(button, &QPushButton::clicked, &dialog,
@@ -87,42 +84,6 @@ void BM_EmptyDialog(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyDialog)->Unit(benchmark::kMillisecond);
-
-// What the keyboard window costs without its key buttons: its label, number field and "Use
-// Key" button, and the keys as one ready-made picture. The bound any keyboard window with
-// those standard controls can reach.
-class Picture : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    static const QPixmap keys = [] {
-      QPixmap pixmap(618, 200);
-      pixmap.fill(Qt::lightGray);
-      return pixmap;
-    }();
-    QPainter(this).drawPixmap(0, 0, keys);
-  }
-};
-
-void BM_KeyboardWindowWithoutKeys(benchmark::State& state) {
-  for (auto _ : state) {
-    QDialog dialog;
-    dialog.setFixedSize(618, 265);
-    (new Picture(&dialog))->setGeometry(0, 0, 618, 200);
-    (new QLabel(QStringLiteral("Click on a keyboard key and 'Use Key' to bind it to your gp2x pad"),
-                &dialog))
-        ->move(16, 208);
-    (new QLineEdit(QStringLiteral("3"), &dialog))->setGeometry(488, 200, 121, 21);
-    auto* useKey = new QPushButton(QStringLiteral("Use Key"), &dialog);
-    useKey->setGeometry(8, 232, 601, 25);
-    useKey->setDefault(true);
-    ShowAndSettle(dialog);
-    dialog.close();
-  }
-}
-BENCHMARK(BM_KeyboardWindowWithoutKeys)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindow(benchmark::State& state) {
   KeyBinding binding;
