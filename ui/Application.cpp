@@ -10,7 +10,6 @@
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <memory>
 
 #include "output/OutputError.h"
 #include "ui/ErrorBox.h"
@@ -71,16 +70,18 @@ class CompactStyle : public QProxyStyle {
       look.setDevicePixelRatio(ratio);
       look.fill(Qt::transparent);
       QPainter lookPainter(&look);
-      std::unique_ptr<QStyleOption> copy;
+      // The option as its own type, moved to the copy's corner.
+      const auto draw = [&](auto copy) {
+        copy.rect = QRect(QPoint(), size);
+        QProxyStyle::drawPrimitive(element, &copy, &lookPainter, widget);
+      };
       if (frame) {
-        copy = std::make_unique<QStyleOptionFrame>(*frame);
+        draw(*frame);
       } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-        copy = std::make_unique<QStyleOptionButton>(*button);
+        draw(*button);
       } else {
-        copy = std::make_unique<QStyleOption>(*option);
+        draw(*option);
       }
-      copy->rect = QRect(QPoint(), size);
-      QProxyStyle::drawPrimitive(element, copy.get(), &lookPainter, widget);
       lookPainter.end();
       QPixmapCache::insert(key, look);
     }

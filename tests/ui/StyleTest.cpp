@@ -26,18 +26,19 @@ QImage Draw(const QStyle& style, const Look& look, qreal ratio) {
   if (look.tinted != QPalette::NoRole) palette.setColor(look.tinted, QColor(0xc0, 0x20, 0x80));
   image.fill(palette.color(QPalette::Window));
   QPainter painter(&image);
-  std::unique_ptr<QStyleOption> option;
+  const auto draw = [&](auto option) {
+    option.rect = QRect(QPoint(), look.size);
+    option.state = look.state;
+    option.palette = palette;
+    style.drawPrimitive(look.element, &option, &painter);
+  };
   if (look.element == QStyle::PE_FrameLineEdit) {
-    auto frame = std::make_unique<QStyleOptionFrame>();
-    frame->lineWidth = 1;
-    option = std::move(frame);
+    QStyleOptionFrame frame;
+    frame.lineWidth = 1;
+    draw(frame);
   } else {
-    option = std::make_unique<QStyleOptionButton>();
+    draw(QStyleOptionButton());
   }
-  option->rect = QRect(QPoint(), look.size);
-  option->state = look.state;
-  option->palette = palette;
-  style.drawPrimitive(look.element, option.get(), &painter);
   return image;
 }
 
