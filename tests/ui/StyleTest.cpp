@@ -1,5 +1,6 @@
-// The windows' style copies the text-field frames and check-box marks it has drawn once: each
-// copy must look as the platform style draws that control in that state and those colours.
+// The windows' look, drawn more cheaply than the platform draws it: the style copies the
+// text-field frames and check-box marks it has drawn once, and the window font skips text
+// shaping. Each shortcut must leave the pixels as the platform draws them.
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
@@ -94,6 +95,32 @@ class StyleTest : public QObject {
                        QStringLiteral("%1 at %2x, round %3").arg(look.name).arg(ratio).arg(round)));
         }
       }
+    }
+  }
+
+  void captionsNeedNoShaping() {
+    const QFont cheap = orvandel::ui::WindowFont();
+    QFont shaped = cheap;
+    shaped.setStyleStrategy(QFont::StyleStrategy(cheap.styleStrategy() & ~QFont::PreferNoShaping));
+    // Captions of both windows, and pairs a kerning font would move closer.
+    for (const char* caption :
+         {"Set New Game For GP2X DosBox", "Gp2X DosBox Main Configuration",
+          "Preview PATHS:", "Load Compatibility Settings", "SoundBlaster", "Workin on it :D",
+          "key_space", "Click on a keyboard key and 'Use Key' to bind it to your gp2x pad",
+          "AVATAR To Ty LT Yo", "fi fl ff"}) {
+      const QString text = QString::fromLatin1(caption);
+      QImage images[2];
+      int i = 0;
+      for (const QFont& font : {cheap, shaped}) {
+        QImage& image = images[i++];
+        image = QImage(QFontMetrics(font).horizontalAdvance(text) + 8, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+      }
+      QVERIFY2(images[0] == images[1], caption);
     }
   }
 };
