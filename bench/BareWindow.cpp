@@ -1,13 +1,14 @@
-// The floor of start-up: a Qt program that shows one empty window of the main window's size.
+// A floor of start-up: a Qt program that shows one empty window of the main window's size.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
+
+#include "bench/QuitWhenShown.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QWidget window;
   window.setFixedSize(572, 475);
+  orvandel::bench::QuitWhenShown quit(window);
   window.show();
-  QTimer::singleShot(0, &application, &QApplication::quit);
   return application.exec();
 }

@@ -1,13 +1,15 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "binding/KeyBinding.h"
+#include "binding/KeyTable.h"
+#include "ui/ControlTable.h"
+#include "ui/Controls.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -37,39 +39,29 @@ void BM_KeyboardWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardWindow)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyDialog(benchmark::State& state) {
+// The floor of the keyboard window: the same controls as plain Qt widgets, built the plainest
+// way - the frames as sunken boxes, a push button at each key's place, the label, the number
+// field and the default "Use Key" button.
+void BM_KeyboardWindowFloor(benchmark::State& state) {
   for (auto _ : state) {
     QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Virtual Keyboard"));
     dialog.setFixedSize(618, 265);
-    ShowAndSettle(dialog);
-    dialog.close();
-  }
-}
-BENCHMARK(BM_EmptyDialog)->Unit(benchmark::kMillisecond);
-
-// What the keyboard window costs without its key buttons: its label, number field and "Use
-// Key" button, and the keys as one ready-made picture. The bound any keyboard window with
-// those standard controls can reach.
-class Picture : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    static const QPixmap keys = [] {
-      QPixmap pixmap(618, 200);
-      pixmap.fill(Qt::lightGray);
-      return pixmap;
-    }();
-    QPainter(this).drawPixmap(0, 0, keys);
-  }
-};
-
-void BM_KeyboardWindowWithoutKeys(benchmark::State& state) {
-  for (auto _ : state) {
-    QDialog dialog;
-    dialog.setFixedSize(618, 265);
-    (new Picture(&dialog))->setGeometry(0, 0, 618, 200);
+    for (const ControlRow& row : KeyboardWindowControls()) {
+      if (row.kind != ControlKind::Bevel) continue;
+      auto* frame = new QFrame(&dialog);
+      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+      frame->setGeometry(row.place);
+    }
+    const auto& keys = KeyTable();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const KeyButton& key = keys[i];
+      auto* button = new QPushButton(Latin1(key.caption), &dialog);
+      button->setFocusPolicy(Qt::NoFocus);
+      button->setGeometry(key.left, key.top, key.width, key.height);
+      QObject::connect(button, &QPushButton::clicked, &dialog,
+                       [i] { benchmark::DoNotOptimize(i); });
+    }
     (new QLabel(QStringLiteral("Click on a keyboard key and 'Use Key' to bind it to your gp2x pad"),
                 &dialog))
         ->move(16, 208);
@@ -81,7 +73,17 @@ void BM_KeyboardWindowWithoutKeys(benchmark::State& state) {
     dialog.close();
   }
 }
-BENCHMARK(BM_KeyboardWindowWithoutKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyboardWindowFloor)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyDialog(benchmark::State& state) {
+  for (auto _ : state) {
+    QDialog dialog;
+    dialog.setFixedSize(618, 265);
+    ShowAndSettle(dialog);
+    dialog.close();
+  }
+}
+BENCHMARK(BM_EmptyDialog)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindow(benchmark::State& state) {
   KeyBinding binding;

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <cmath>
 #include <exception>
 #include <functional>
 
@@ -23,6 +27,15 @@ constexpr const char* kLookAlikeFile = "/usr/share/wine/fonts/ms_sans_serif.ttf"
 constexpr const char* kScalableFamily = "Tahoma";
 constexpr const char* kScalableFile = "/usr/share/wine/fonts/tahoma.ttf";
 
+// The colours a look is drawn in, as a cache key: each widget's palette is its own object.
+size_t ColoursKey(const QPalette& palette) {
+  size_t key = 0;
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    key = qHashMulti(key, palette.color(static_cast<QPalette::ColorRole>(role)).rgba());
+  }
+  return key;
+}
+
 // The platform's style, with the tighter check boxes of the fixed layout: a 41 pixel wide
 // "XMS" box must show its whole caption.
 class CompactStyle : public QProxyStyle {
@@ -33,6 +46,52 @@ class CompactStyle : public QProxyStyle {
                   const QWidget* widget) const override {
     if (metric == PM_CheckBoxLabelSpacing) return 3;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+  // The main window shows a dozen text fields of a few sizes and six alike check boxes, each
+  // drawn with antialiased curves: each look is drawn once and copied.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    // A fractional scale would round the copy's size to whole pixels.
+    if ((element != PE_FrameLineEdit && element != PE_IndicatorCheckBox) ||
+        ratio != std::floor(ratio)) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    const QSize size = option->rect.size();
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    const QString key = QStringLiteral("orvandel-%1-%2x%3-%4-%5-%6-%7-%8")
+                            .arg(element)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(static_cast<uint>(option->state))
+                            .arg(ColoursKey(option->palette))
+                            .arg(ratio)
+                            .arg(option->direction)
+                            .arg(frame ? frame->lineWidth * 16 + int(frame->features) : -1);
+    QPixmap look;
+    if (!QPixmapCache::find(key, &look)) {
+      look = QPixmap(size * ratio);
+      look.setDevicePixelRatio(ratio);
+      look.fill(Qt::transparent);
+      QPainter lookPainter(&look);
+      // The option as its own type, moved to the copy's corner.
+      const auto draw = [&](auto copy) {
+        copy.rect = QRect(QPoint(), size);
+        QProxyStyle::drawPrimitive(element, &copy, &lookPainter, widget);
+      };
+      if (frame) {
+        draw(*frame);
+      } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+        draw(*button);
+      } else {
+        draw(*option);
+      }
+      lookPainter.end();
+      QPixmapCache::insert(key, look);
+    }
+    painter->drawPixmap(option->rect.topLeft(), look);
   }
 };
 
@@ -90,7 +149,7 @@ QFont WindowFont() {
   const bool scaled = qApp && qApp->devicePixelRatio() != 1.0;
   if (!window.isEmpty() && !(scaled && !QFontDatabase::isSmoothlyScalable(window))) {
     QFont font(window, 8);
-    font.setStyleStrategy(QFont::PreferBitmap);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferBitmap | QFont::PreferNoShaping));
     return font;
   }
   if (const QString outline = family(kScalableFamily, kScalableFile); !outline.isEmpty()) {

@@ -1,12 +1,19 @@
 #include "ui/CompletingComboBox.h"
 
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace orvandel::ui {
 
 CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
+  // Editable through a text part of our own rather than setEditable(), which would build the
+  // drop-down list at once (it is built when it first drops down). The text part comes with an
+  // empty completer, cheaper than the one the list would fill from its items, and the list
+  // drops it with setCompleter(nullptr): the completion is ours.
+  auto* edit = new QLineEdit(this);
+  edit->setCompleter(new QCompleter(edit));
+  setLineEdit(edit);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   // Any other edit of the text (paste, Delete, cut) leaves a pick only if it still reads as one.

@@ -33,9 +33,17 @@ void PaintPad(QPainter& painter, const QWidget& picture) {
   for (const QPolygonF& line : PadLeaderLines()) painter.drawPolyline(line.translated(-origin));
 }
 
-void PaintBanner(QPainter& painter, const QWidget& picture) {
+// The artwork's own faces, shaped in full: the captions' font skips shaping, which these
+// would inherit otherwise.
+QFont ArtFont(const QWidget& picture, const QString& family) {
   QFont font = picture.font();
-  font.setFamily(QStringLiteral("DejaVu Serif"));
+  font.setFamily(family);
+  font.setStyleStrategy(QFont::PreferDefault);
+  return font;
+}
+
+void PaintBanner(QPainter& painter, const QWidget& picture) {
+  QFont font = ArtFont(picture, QStringLiteral("DejaVu Serif"));
   font.setPixelSize(54);
   font.setBold(true);
   painter.setFont(font);
@@ -54,8 +62,7 @@ void PaintBanner(QPainter& painter, const QWidget& picture) {
   painter.setBrush(fill);
   painter.drawPath(title);
 
-  QFont small = picture.font();
-  small.setFamily(QStringLiteral("DejaVu Sans"));
+  QFont small = ArtFont(picture, QStringLiteral("DejaVu Sans"));
   small.setPixelSize(12);
   painter.setFont(small);
   painter.setPen(picture.palette().color(QPalette::WindowText));
@@ -71,8 +78,7 @@ void PaintLogo(QPainter& painter, const QWidget& picture) {
   painter.setPen(QPen(QColor(0xe8, 0xc0, 0x40), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(box, 6, 6);
-  QFont font = picture.font();
-  font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+  QFont font = ArtFont(picture, QStringLiteral("DejaVu Sans Mono"));
   font.setPixelSize(16);
   font.setBold(true);
   painter.setFont(font);

@@ -1,6 +1,6 @@
 #include <cstdio>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
-#include <QTimer>
+#include "bench/QuitWhenShown.h"
 #endif
 
 #include "binding/KeyBinding.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   Form1.show();
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.
-  QTimer::singleShot(0, &application, &QApplication::quit);
+  orvandel::bench::QuitWhenShown quit(Form1);
 #endif
   return application.exec();
 }

@@ -13,15 +13,15 @@ namespace {
 // Captions laid out once per text and font for the whole run: every keyboard window is new,
 // its hundred captions are not.
 const QStaticText& LaidOut(const QString& text, const QFont& font) {
-  static QHash<QString, QStaticText> cache;
-  const QString key = font.key() + QLatin1Char('\n') + text;
-  auto found = cache.find(key);
-  if (found == cache.end()) {
+  static QHash<QFont, QHash<QString, QStaticText>> cache;
+  QHash<QString, QStaticText>& captions = cache[font];
+  auto found = captions.find(text);
+  if (found == captions.end()) {
     QStaticText caption(text);
     caption.setTextFormat(Qt::PlainText);
     caption.setPerformanceHint(QStaticText::AggressiveCaching);
     caption.prepare(QTransform(), font);
-    found = cache.insert(key, caption);
+    found = captions.insert(text, caption);
   }
   return *found;
 }
