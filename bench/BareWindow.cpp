@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A floor of start-up: a Qt program that shows one empty window of the main window's size.
 #include <QApplication>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of start-up for a window that shows text: the main window's size with one label,
 // so that it pays the font system's set-up as every window with a caption does.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // For the start-up measurement: once the window has been painted on its exposed (mapped)

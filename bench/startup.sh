@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, from exec until the first screen is painted on the mapped window and the event
 # loop idle (each program prints the clock then), beside two plain Qt programs: a window of the
 # same size with one label, the floor for a window that shows text, and an empty one. Median

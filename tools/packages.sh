@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced by the scripts in tools/: installs the Debian packages that are missing and
 # configures and builds the build directories.

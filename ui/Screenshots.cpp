@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders both windows to PNG files in the directory given as the only argument. On a scaled
 // screen (QT_SCALE_FACTOR) it renders only the main window's first page, named by the scale.
 #include <QDir>

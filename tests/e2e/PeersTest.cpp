@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The written files on the programs that read them on the handheld: the launch script under
 // busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target over the files of the given directories, for builds without libFuzzer.
 #include <cstdint>
 #include <cstdio>

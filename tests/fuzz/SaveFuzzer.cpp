@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary settings through the whole save, over the files of an earlier save or none. Every
 // input ends in a clean refusal before any file is opened, a reported failure of the script
 // stage, or three well-formed files whose directories read back from the script exactly as

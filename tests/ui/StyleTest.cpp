@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' look, drawn more cheaply than the platform draws it: the style copies the
 // text-field frames and check-box marks it has drawn once, and the window font skips text
 // shaping. Each shortcut must leave the pixels as the platform draws them.

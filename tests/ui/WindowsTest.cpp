@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real windows offscreen: typing, clicking, the modal keyboard window and the
 // error box, and reads back what the save wrote.
 #include <QAbstractButton>
