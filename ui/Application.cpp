@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QProxyStyle>
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "output/OutputError.h"
 #include "ui/ErrorBox.h"
@@ -96,6 +99,41 @@ class CompactStyle : public QProxyStyle {
   }
 };
 
+// The window icon's files, decoded when a platform first asks for a picture of it: the
+// offscreen platform never does, and decoding every size would cost start-up a tenth.
+class DeferredIconEngine : public QIconEngine {
+ public:
+  explicit DeferredIconEngine(QStringList files) : files_(std::move(files)) {}
+
+  QIconEngine* clone() const override { return new DeferredIconEngine(files_); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // At ratio 1 the files' engine picks and scales as it would for the icon itself.
+    return Icon().pixmap(size, 1.0, mode, state);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+
+ private:
+  const QIcon& Icon() {
+    if (!icon_) {
+      icon_.emplace();
+      for (const QString& file : files_) icon_->addFile(file);
+    }
+    return *icon_;
+  }
+
+  QStringList files_;
+  std::optional<QIcon> icon_;
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -104,11 +142,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // Every window and every error box takes the application's icon.
-  QIcon icon;
+  QStringList icons;
   QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
                      QDirIterator::Subdirectories);
-  while (sizes.hasNext()) icon.addFile(sizes.next());
-  setWindowIcon(icon);
+  while (sizes.hasNext()) icons << sizes.next();
+  setWindowIcon(QIcon(new DeferredIconEngine(std::move(icons))));
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn

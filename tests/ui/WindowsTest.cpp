@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -1114,6 +1116,29 @@ class WindowsTest : public QObject {
     });
     QCOMPARE(status, 128 + SIGABRT);
     QVERIFY(ReadFile("said.txt").find("Form1 has no control Edit17") != std::string::npos);
+  }
+
+  void windowIconGivesEachSizeAsItsFile() {
+    QList<QSize> files;
+    QDirIterator pngs(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    const QIcon icon = QApplication::windowIcon();
+    while (pngs.hasNext()) {
+      const QImage file(pngs.next());
+      QVERIFY(!file.isNull());
+      files << file.size();
+      const QImage shown = icon.pixmap(file.size(), 1.0).toImage();
+      QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QCOMPARE(files.size(), 8);
+    QList<QSize> sizes = icon.availableSizes();
+    const auto byWidth = [](QSize a, QSize b) { return a.width() < b.width(); };
+    std::sort(files.begin(), files.end(), byWidth);
+    std::sort(sizes.begin(), sizes.end(), byWidth);
+    QCOMPARE(sizes, files);
+    // Between sizes, the next larger file scaled down.
+    QCOMPARE(icon.pixmap(QSize(40, 40), 1.0).size(), QSize(40, 40));
   }
 
   void windowsSitMidScreenOnItsAvailableArea() {
