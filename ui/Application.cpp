@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QProxyStyle>
@@ -125,7 +127,11 @@ class DeferredIconEngine : public QIconEngine {
   const QIcon& Icon() {
     if (!icon_) {
       icon_.emplace();
-      for (const QString& file : files_) icon_->addFile(file);
+      // Read as what they are named: finding a file's format would load every image plugin.
+      for (const QString& file : files_) {
+        QImage image;
+        if (QImageReader(file, "png").read(&image)) icon_->addPixmap(QPixmap::fromImage(image));
+      }
     }
     return *icon_;
   }
