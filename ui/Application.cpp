@@ -127,10 +127,14 @@ class DeferredIconEngine : public QIconEngine {
   const QIcon& Icon() {
     if (!icon_) {
       icon_.emplace();
-      // Read as what they are named: finding a file's format would load every image plugin.
+      // Read as what they are: finding a file's format, or who else reads PNG, would load
+      // every image plugin.
       for (const QString& file : files_) {
-        QImage image;
-        if (QImageReader(file, "png").read(&image)) icon_->addPixmap(QPixmap::fromImage(image));
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull()) {
+          icon_->addPixmap(QPixmap::fromImage(image));
+        }
       }
     }
     return *icon_;

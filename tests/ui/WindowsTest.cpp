@@ -1131,7 +1131,7 @@ class WindowsTest : public QObject {
       QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
-    QCOMPARE(files.size(), 8);
+    QCOMPARE(files.size(), 6);
     QList<QSize> sizes = icon.availableSizes();
     const auto byWidth = [](QSize a, QSize b) { return a.width() < b.width(); };
     std::sort(files.begin(), files.end(), byWidth);
