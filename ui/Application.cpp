@@ -101,13 +101,14 @@ class CompactStyle : public QProxyStyle {
   }
 };
 
-// The window icon's files, decoded when a platform first asks for a picture of it: the
-// offscreen platform never does, and decoding every size would cost start-up a tenth.
+// The window icon's files (every PNG under the directory), found and decoded when a platform
+// first asks for a picture of it: the offscreen platform never does, and decoding every size
+// would cost start-up a tenth.
 class DeferredIconEngine : public QIconEngine {
  public:
-  explicit DeferredIconEngine(QStringList files) : files_(std::move(files)) {}
+  explicit DeferredIconEngine(QString directory) : directory_(std::move(directory)) {}
 
-  QIconEngine* clone() const override { return new DeferredIconEngine(files_); }
+  QIconEngine* clone() const override { return new DeferredIconEngine(directory_); }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     // At ratio 1 the files' engine picks and scales as it would for the icon itself.
     return Icon().pixmap(size, 1.0, mode, state);
@@ -129,8 +130,10 @@ class DeferredIconEngine : public QIconEngine {
       icon_.emplace();
       // Read as what they are: finding a file's format, or who else reads PNG, would load
       // every image plugin.
-      for (const QString& file : files_) {
-        QImageReader reader(file, "png");
+      QDirIterator files(directory_, {QStringLiteral("*.png")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+      while (files.hasNext()) {
+        QImageReader reader(files.next(), "png");
         reader.setAutoDetectImageFormat(false);
         if (const QImage image = reader.read(); !image.isNull()) {
           icon_->addPixmap(QPixmap::fromImage(image));
@@ -140,7 +143,7 @@ class DeferredIconEngine : public QIconEngine {
     return *icon_;
   }
 
-  QStringList files_;
+  QString directory_;
   std::optional<QIcon> icon_;
 };
 
@@ -152,11 +155,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // Every window and every error box takes the application's icon.
-  QStringList icons;
-  QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                     QDirIterator::Subdirectories);
-  while (sizes.hasNext()) icons << sizes.next();
-  setWindowIcon(QIcon(new DeferredIconEngine(std::move(icons))));
+  setWindowIcon(QIcon(new DeferredIconEngine(QStringLiteral(":/icons"))));
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn
