@@ -140,20 +140,14 @@ void TForm1::BuildControls() {
                                     QString::fromLatin1(kPageCaptions[i]));
   }
 
-  for (const ControlRow& row : MainWindowControls()) {
-    QWidget* control = CreateControl(row, parents[static_cast<std::size_t>(row.page)]);
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-      const std::string_view name = row.name;
-      list->addItems(name == "ComboBox1"   ? Items(CyclesItems())
-                     : name == "ComboBox2" ? Items(OverclockItems())
-                                           : Items(RamItems()));
-      list->setCurrentIndex(-1);
-    } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
-      FillMemo(memo);
-      PaintMidlight(memo->viewport());
-      PaintMidlight(memo);
-    }
-  }
+  // Pages 2 and 3 are built when first shown: the first screen needs only page 1.
+  BuildRows(1, parents[1]);
+  BuildRows(0, this);
+  pages->SetPageFiller([this, parents](int index) {
+    const auto page = static_cast<std::size_t>(index) + 1;
+    BuildRows(static_cast<int>(page), parents[page]);
+    LinkLabels(MainWindowControls(), ControlIndex(*this));
+  });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
     auto* field = new QLineEdit(parents[1]);
@@ -166,6 +160,24 @@ void TForm1::BuildControls() {
     CreateControl(
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
         parents[1]);
+  }
+}
+
+void TForm1::BuildRows(int page, QWidget* parent) {
+  for (const ControlRow& row : MainWindowControls()) {
+    if (row.page != page) continue;
+    QWidget* control = CreateControl(row, parent);
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+      const std::string_view name = row.name;
+      list->addItems(name == "ComboBox1"   ? Items(CyclesItems())
+                     : name == "ComboBox2" ? Items(OverclockItems())
+                                           : Items(RamItems()));
+      list->setCurrentIndex(-1);
+    } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
+      FillMemo(memo);
+      PaintMidlight(memo->viewport());
+      PaintMidlight(memo);
+    }
   }
 }
 

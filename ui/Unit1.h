@@ -55,6 +55,8 @@ class TForm1 : public QWidget, public BindingTarget {
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
   void BuildControls();
+  // The table's controls on one page (0: the window itself), in their stacking order.
+  void BuildRows(int page, QWidget* parent);
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
