@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QProxyStyle>
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "output/OutputError.h"
 #include "ui/ErrorBox.h"
@@ -96,6 +101,52 @@ class CompactStyle : public QProxyStyle {
   }
 };
 
+// The window icon's files (every PNG under the directory), found and decoded when a platform
+// first asks for a picture of it: the offscreen platform never does, and decoding every size
+// would cost start-up a tenth.
+class DeferredIconEngine : public QIconEngine {
+ public:
+  explicit DeferredIconEngine(QString directory) : directory_(std::move(directory)) {}
+
+  QIconEngine* clone() const override { return new DeferredIconEngine(directory_); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // At ratio 1 the files' engine picks and scales as it would for the icon itself.
+    return Icon().pixmap(size, 1.0, mode, state);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+
+ private:
+  const QIcon& Icon() {
+    if (!icon_) {
+      icon_.emplace();
+      // Read as what they are: finding a file's format, or who else reads PNG, would load
+      // every image plugin.
+      QDirIterator files(directory_, {QStringLiteral("*.png")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+      while (files.hasNext()) {
+        QImageReader reader(files.next(), "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull()) {
+          icon_->addPixmap(QPixmap::fromImage(image));
+        }
+      }
+    }
+    return *icon_;
+  }
+
+  QString directory_;
+  std::optional<QIcon> icon_;
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -104,11 +155,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // Every window and every error box takes the application's icon.
-  QIcon icon;
-  QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                     QDirIterator::Subdirectories);
-  while (sizes.hasNext()) icon.addFile(sizes.next());
-  setWindowIcon(icon);
+  setWindowIcon(QIcon(new DeferredIconEngine(QStringLiteral(":/icons"))));
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn

@@ -7,13 +7,30 @@
 
 namespace orvandel::ui {
 
+namespace {
+
+// The empty completer a text part carries while the list takes it in. The list lets go of it
+// at once, so one for each window serves all of its lists.
+QCompleter* Placeholder(QWidget& list) {
+  QWidget* owner = list.window();
+  const QString name = QStringLiteral("orvandel_placeholder_completer");
+  auto* placeholder = owner->findChild<QCompleter*>(name, Qt::FindDirectChildrenOnly);
+  if (!placeholder) {
+    placeholder = new QCompleter(owner);
+    placeholder->setObjectName(name);
+  }
+  return placeholder;
+}
+
+}  // namespace
+
 CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
   // Editable through a text part of our own rather than setEditable(), which would build the
   // drop-down list at once (it is built when it first drops down). The text part comes with an
   // empty completer, cheaper than the one the list would fill from its items, and the list
   // drops it with setCompleter(nullptr): the completion is ours.
   auto* edit = new QLineEdit(this);
-  edit->setCompleter(new QCompleter(edit));
+  edit->setCompleter(Placeholder(*this));
   setLineEdit(edit);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);

@@ -113,6 +113,18 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
   return control;
 }
 
+void MissingControl(const QWidget& window, const char* name) {
+  qFatal("%s has no control %s of the kind it needs", qPrintable(window.objectName()), name);
+}
+
+ControlIndex::ControlIndex(const QWidget& window) : window_(window) {
+  // As findChild would, the first of a name wins.
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    const QString name = control->objectName();
+    if (!name.isEmpty() && !controls_.contains(name)) controls_.insert(name, control);
+  }
+}
+
 void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) {
@@ -124,11 +136,11 @@ void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop) {
   window.move(area.x() + area.width() / 2 - lessLeft, area.y() + area.height() / 2 - lessTop);
 }
 
-void LinkLabels(std::span<const ControlRow> rows, QWidget* window) {
+void LinkLabels(std::span<const ControlRow> rows, const ControlIndex& controls) {
   for (const ControlRow& row : rows) {
     if (!row.buddy) continue;
-    auto* label = window->findChild<QLabel*>(QLatin1String(row.name));
-    auto* buddy = window->findChild<QWidget*>(QLatin1String(row.buddy));
+    auto* label = controls.Find<QLabel>(row.name);
+    auto* buddy = controls.Find<QWidget>(row.buddy);
     if (!label || !buddy) continue;
     label->setBuddy(buddy);
     const QString name = label->text().trimmed();

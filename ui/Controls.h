@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <span>
@@ -15,15 +16,42 @@ inline QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Stops the program, naming the control a window was built without: a fault of its layout
+// table.
+[[noreturn]] void MissingControl(const QWidget& window, const char* name);
+
 // The control of that name and kind in window. A window built without it is a fault of its
 // layout table: the program stops at once, naming the control.
 template <typename T>
 T* Require(const QWidget& window, const char* name) {
   T* control = window.findChild<T*>(QLatin1String(name));
-  if (!control)
-    qFatal("%s has no control %s of the kind it needs", qPrintable(window.objectName()), name);
+  if (!control) MissingControl(window, name);
   return control;
 }
+
+// A built window's named controls by name, from one walk over its children: the main window
+// looks up about a hundred of them, and each findChild walks the whole tree.
+class ControlIndex {
+ public:
+  explicit ControlIndex(const QWidget& window);
+
+  // The control of that name and kind, or null.
+  template <typename T>
+  T* Find(const char* name) const {
+    return qobject_cast<T*>(controls_.value(QLatin1String(name)));
+  }
+  // As Require on the window.
+  template <typename T>
+  T* Require(const char* name) const {
+    T* control = Find<T>(name);
+    if (!control) MissingControl(window_, name);
+    return control;
+  }
+
+ private:
+  const QWidget& window_;
+  QHash<QString, QWidget*> controls_;
+};
 
 // Builds one control of a layout table on its parent, named and placed as the row says.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent);
@@ -35,6 +63,6 @@ void PlaceOnScreen(QWidget& window, int lessLeft, int lessTop);
 
 // Makes each label the buddy of the control it names and gives that control the label's text
 // as its accessible name (a list also as its description, which is what gets announced).
-void LinkLabels(std::span<const ControlRow> rows, QWidget* window);
+void LinkLabels(std::span<const ControlRow> rows, const ControlIndex& controls);
 
 }  // namespace orvandel::ui

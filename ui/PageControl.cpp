@@ -48,13 +48,22 @@ PageControl::PageControl(QWidget* parent)
   tabs_->setUsesScrollButtons(false);
   tabs_->move(kPages.left(), 3);
   pages_->setGeometry(kPages);
-  connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+  connect(tabs_, &QTabBar::currentChanged, pages_, [this](int index) {
+    // Filled before it is shown, so that what is built on it shows with it.
+    if (index >= 0 && !filled_[static_cast<std::size_t>(index)]) {
+      filled_[static_cast<std::size_t>(index)] = true;
+      if (fill_) fill_(index);
+    }
+    pages_->setCurrentIndex(index);
+  });
 }
 
 QWidget* PageControl::AddPage(const QString& name, const QString& caption) {
   auto* page = new QWidget;
   page->setObjectName(name);
   pages_->addWidget(page);
+  // The first page is shown as it is added.
+  filled_.push_back(filled_.empty());
   tabs_->addTab(caption);
   tabs_->resize(tabs_->sizeHint().width(), kTabHeight);
   return page;

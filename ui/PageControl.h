@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class QStackedWidget;
 class QTabBar;
@@ -21,10 +24,14 @@ class PageControl : public QWidget {
   int PageCount() const;
   void ShowPage(int index);
   QTabBar* Tabs() const { return tabs_; }
+  // Called with a page's index just before that page is first shown, to fill it.
+  void SetPageFiller(std::function<void(int)> fill) { fill_ = std::move(fill); }
 
  private:
   QTabBar* tabs_;
   QStackedWidget* pages_;
+  std::function<void(int)> fill_;
+  std::vector<bool> filled_;
 };
 
 }  // namespace orvandel::ui

@@ -102,8 +102,11 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
   setWindowTitle(QStringLiteral("Orvandel - "));
   setFixedSize(kClientSize);
   BuildControls();
-  ResolveControls();
-  SetTabOrder();
+  const ControlIndex controls(*this);
+  LinkLabels(MainWindowControls(), controls);
+  controls.Require<QWidget>("SpeedButton9")->raise();
+  ResolveControls(controls);
+  SetTabOrder(controls);
   AddPageShortcuts();
 
   const std::pair<const char*, void (TForm1::*)()> handlers[] = {
@@ -122,7 +125,7 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
       {"SpeedButton19", &TForm1::SpeedButton19Click},
   };
   for (const auto& [name, handler] : handlers) {
-    Connect(Require<QAbstractButton>(*this, name), handler);
+    Connect(controls.Require<QAbstractButton>(name), handler);
   }
   FormCreate();
 }
@@ -137,20 +140,14 @@ void TForm1::BuildControls() {
                                     QString::fromLatin1(kPageCaptions[i]));
   }
 
-  for (const ControlRow& row : MainWindowControls()) {
-    QWidget* control = CreateControl(row, parents[static_cast<std::size_t>(row.page)]);
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-      const std::string_view name = row.name;
-      list->addItems(name == "ComboBox1"   ? Items(CyclesItems())
-                     : name == "ComboBox2" ? Items(OverclockItems())
-                                           : Items(RamItems()));
-      list->setCurrentIndex(-1);
-    } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
-      FillMemo(memo);
-      PaintMidlight(memo->viewport());
-      PaintMidlight(memo);
-    }
-  }
+  // Pages 2 and 3 are built when first shown: the first screen needs only page 1.
+  BuildRows(1, parents[1]);
+  BuildRows(0, this);
+  pages->SetPageFiller([this, parents](int index) {
+    const auto page = static_cast<std::size_t>(index) + 1;
+    BuildRows(static_cast<int>(page), parents[page]);
+    LinkLabels(MainWindowControls(), ControlIndex(*this));
+  });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
     auto* field = new QLineEdit(parents[1]);
@@ -164,37 +161,53 @@ void TForm1::BuildControls() {
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
         parents[1]);
   }
-  LinkLabels(MainWindowControls(), this);
-  Require<QWidget>(*this, "SpeedButton9")->raise();
 }
 
-void TForm1::ResolveControls() {
-  PageControl1 = Require<PageControl>(*this, "PageControl1");
-  Edit1 = Require<QLineEdit>(*this, "Edit1");
-  Edit2 = Require<QLineEdit>(*this, "Edit2");
-  Edit17 = Require<QLineEdit>(*this, "Edit17");
-  Edit18 = Require<QLineEdit>(*this, "Edit18");
-  ComboBox1 = Require<QComboBox>(*this, "ComboBox1");
-  ComboBox2 = Require<QComboBox>(*this, "ComboBox2");
-  ComboBox3 = Require<QComboBox>(*this, "ComboBox3");
+void TForm1::BuildRows(int page, QWidget* parent) {
+  for (const ControlRow& row : MainWindowControls()) {
+    if (row.page != page) continue;
+    QWidget* control = CreateControl(row, parent);
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+      const std::string_view name = row.name;
+      list->addItems(name == "ComboBox1"   ? Items(CyclesItems())
+                     : name == "ComboBox2" ? Items(OverclockItems())
+                                           : Items(RamItems()));
+      list->setCurrentIndex(-1);
+    } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
+      FillMemo(memo);
+      PaintMidlight(memo->viewport());
+      PaintMidlight(memo);
+    }
+  }
+}
+
+void TForm1::ResolveControls(const ControlIndex& controls) {
+  PageControl1 = controls.Require<PageControl>("PageControl1");
+  Edit1 = controls.Require<QLineEdit>("Edit1");
+  Edit2 = controls.Require<QLineEdit>("Edit2");
+  Edit17 = controls.Require<QLineEdit>("Edit17");
+  Edit18 = controls.Require<QLineEdit>("Edit18");
+  ComboBox1 = controls.Require<QComboBox>("ComboBox1");
+  ComboBox2 = controls.Require<QComboBox>("ComboBox2");
+  ComboBox3 = controls.Require<QComboBox>("ComboBox3");
   static constexpr const char* kCheckBoxes[] = {"CheckBox1", "CheckBox2", "CheckBox3",
                                                 "CheckBox4", "CheckBox5", "CheckBox6"};
   for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
-    CheckBoxes[i] = Require<QCheckBox>(*this, kCheckBoxes[i]);
+    CheckBoxes[i] = controls.Require<QCheckBox>(kCheckBoxes[i]);
   }
-  Label8 = Require<QLabel>(*this, "Label8");
-  Label9 = Require<QLabel>(*this, "Label9");
+  Label8 = controls.Require<QLabel>("Label8");
+  Label9 = controls.Require<QLabel>("Label9");
   for (const PadControl& pad : PadControls()) {
     const auto i = static_cast<std::size_t>(pad.button);
-    bindingFields_[i] = Require<QLineEdit>(*this, pad.fieldName);
-    padButtons_[i] = Require<QAbstractButton>(*this, pad.buttonName);
+    bindingFields_[i] = controls.Require<QLineEdit>(pad.fieldName);
+    padButtons_[i] = controls.Require<QAbstractButton>(pad.buttonName);
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
     // Enter or Space on a bindable button's field does what the button does.
     if (InfoOf(pad.button).padNumber) bindingFields_[i]->installEventFilter(this);
   }
 }
 
-void TForm1::SetTabOrder() {
+void TForm1::SetTabOrder(const ControlIndex& controls) {
   static constexpr const char* kOrder[] = {
       "Edit1",     "Edit2",     "ComboBox1", "ComboBox2", "CheckBox1", "CheckBox2", "CheckBox3",
       "CheckBox4", "CheckBox5", "CheckBox6", "Edit3",     "Edit4",     "Edit5",     "Edit6",
@@ -202,7 +215,7 @@ void TForm1::SetTabOrder() {
       "Edit14",    "Edit15",    "Edit16",    "Button1",   "Edit17",    "Edit18",    "ComboBox3"};
   QWidget* previous = nullptr;
   for (const char* name : kOrder) {
-    QWidget* control = Require<QWidget>(*this, name);
+    QWidget* control = controls.Require<QWidget>(name);
     if (previous) setTabOrder(previous, control);
     previous = control;
   }

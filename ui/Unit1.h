@@ -16,6 +16,7 @@ class QLineEdit;
 
 namespace orvandel::ui {
 
+class ControlIndex;
 class PageControl;
 
 // The main window: its controls hold the settings of the game being prepared.
@@ -54,8 +55,10 @@ class TForm1 : public QWidget, public BindingTarget {
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
   void BuildControls();
-  void ResolveControls();
-  void SetTabOrder();
+  // The table's controls on one page (0: the window itself), in their stacking order.
+  void BuildRows(int page, QWidget* parent);
+  void ResolveControls(const ControlIndex& controls);
+  void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
   void Connect(QAbstractButton* button, void (TForm1::*handler)());
 

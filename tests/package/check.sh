@@ -101,7 +101,9 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvandel - $' |
 if [ -z "$window" ]; then
   fail "no window from orvandel FOLDER: $(cat "$work/program.log")"
 else
-  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no icon"
+  # Read whole first: grep -q stops reading at the match, and xprop, cut off, fails the pipe.
+  icons=$(xprop -id "$window" _NET_WM_ICON) || true
+  grep -q 'Icon (32 x 32)' <<<"$icons" || fail "the window has no icon"
   timeout 10 xdotool windowfocus --sync "$window"
   # The focus starts in "Game Name"; 24 steps along the tab order reach "Save Game Config".
   timeout 10 xdotool type --delay 20 keen.gpe

@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -174,6 +176,12 @@ class WindowsTest : public QObject {
     return Find<QAbstractButton>(form_.get(), name);
   }
   void Save() { QVERIFY(!PressAndCatchBox(Button("Button1"))); }
+
+  // Pages 2 and 3 are built when first shown: visits each, back to the first.
+  void ShowEveryPage() {
+    auto* pages = Find<orvandel::ui::PageControl>(form_.get(), "PageControl1");
+    for (int page = pages->PageCount() - 1; page >= 0; --page) pages->ShowPage(page);
+  }
 
   // Opens the keyboard window from a pad button and runs act in it.
   void Bind(const char* padButton, const std::function<void(TForm2*)>& act) {
@@ -605,6 +613,21 @@ class WindowsTest : public QObject {
     QCOMPARE(pages->Tabs()->count(), 3);
     QVERIFY(pages->mapTo(form_.get(), pages->Tabs()->geometry().topRight()).x() < 520);
 
+    // What a later page holds shows with it, the first time as every time.
+    for (int visit = 0; visit < 2; ++visit) {
+      pages->ShowPage(2);
+      for (const char* name : {"Memo1", "Image2", "Image3", "Bevel4", "Bevel5"}) {
+        QVERIFY2(Find(form_.get(), name)->isVisibleTo(form_.get()), name);
+      }
+      QVERIFY(!Find(form_.get(), "Edit1")->isVisibleTo(form_.get()));
+      pages->ShowPage(1);
+      QVERIFY(Find(form_.get(), "Label16")->isVisibleTo(form_.get()));
+      QVERIFY(!Find(form_.get(), "Memo1")->isVisibleTo(form_.get()));
+      pages->ShowPage(0);
+    }
+    QCOMPARE(Find<QTextEdit>(form_.get(), "Memo1")->toPlainText().section('\n', 0, 0),
+             QStringLiteral("Orvandel"));
+
     // Page coordinates, as the layout gives them.
     struct Row {
       const char* name;
@@ -689,6 +712,7 @@ class WindowsTest : public QObject {
   // What the user reads: each caption's text, in the control's own font, within the room the
   // control gives it, and a label's text clear of the controls beside it.
   void noCaptionIsClipped() {
+    ShowEveryPage();
     std::vector<QWidget*> windows{form_.get()};
     TForm2 keyboard(*binding_, *form_);
     windows.push_back(&keyboard);
@@ -739,6 +763,7 @@ class WindowsTest : public QObject {
   // The ink of each label's text, as drawn at the screen's scale, has the size its font
   // gives the text: glyphs drawn smaller than their advances read as letter-spaced.
   void captionsDrawAtTheirFontsSize() {
+    ShowEveryPage();
     QStringList wrong;
     for (auto* label : form_->findChildren<QLabel*>()) {
       if (label->text().size() < 3 || !label->isVisibleTo(form_.get())) continue;
@@ -1114,6 +1139,29 @@ class WindowsTest : public QObject {
     });
     QCOMPARE(status, 128 + SIGABRT);
     QVERIFY(ReadFile("said.txt").find("Form1 has no control Edit17") != std::string::npos);
+  }
+
+  void windowIconGivesEachSizeAsItsFile() {
+    QList<QSize> files;
+    QDirIterator pngs(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    const QIcon icon = QApplication::windowIcon();
+    while (pngs.hasNext()) {
+      const QImage file(pngs.next());
+      QVERIFY(!file.isNull());
+      files << file.size();
+      const QImage shown = icon.pixmap(file.size(), 1.0).toImage();
+      QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QCOMPARE(files.size(), 6);
+    QList<QSize> sizes = icon.availableSizes();
+    const auto byWidth = [](QSize a, QSize b) { return a.width() < b.width(); };
+    std::sort(files.begin(), files.end(), byWidth);
+    std::sort(sizes.begin(), sizes.end(), byWidth);
+    QCOMPARE(sizes, files);
+    // Between sizes, the next larger file scaled down.
+    QCOMPARE(icon.pixmap(QSize(40, 40), 1.0).size(), QSize(40, 40));
   }
 
   void windowsSitMidScreenOnItsAvailableArea() {
