@@ -20,19 +20,24 @@ orvandel_install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
+  local hint="Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
-      echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+    # At a terminal sudo may ask for the password; elsewhere it must not need one.
+    if ! command -v sudo >/dev/null || { [ ! -t 0 ] && ! sudo -n true 2>/dev/null; }; then
+      echo "$hint" >&2
       return 1
     fi
-    sudo=(sudo -n)
+    sudo=(sudo)
   fi
   echo "Installing: ${missing[*]}"
   # Another install may hold the package manager's lock: wait for it rather than fail.
   local apt=(apt-get -o DPkg::Lock::Timeout=300)
-  "${sudo[@]}" "${apt[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends \
-    "${missing[@]}" </dev/null
+  if ! "${sudo[@]}" "${apt[@]}" update -qq ||
+    ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq \
+      --no-install-recommends "${missing[@]}" </dev/null; then
+    [ ${#sudo[@]} -eq 0 ] || echo "$hint" >&2
+    return 1
+  fi
 }
 
 # Configures a build directory; on a configured one this only checks the options, quickly.
