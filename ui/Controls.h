@@ -20,15 +20,6 @@ inline QString Latin1(std::string_view text) {
 // table.
 [[noreturn]] void MissingControl(const QWidget& window, const char* name);
 
-// The control of that name and kind in window. A window built without it is a fault of its
-// layout table: the program stops at once, naming the control.
-template <typename T>
-T* Require(const QWidget& window, const char* name) {
-  T* control = window.findChild<T*>(QLatin1String(name));
-  if (!control) MissingControl(window, name);
-  return control;
-}
-
 // A built window's named controls by name, from one walk over its children: the main window
 // looks up about a hundred of them, and each findChild walks the whole tree.
 class ControlIndex {
@@ -40,7 +31,8 @@ class ControlIndex {
   T* Find(const char* name) const {
     return qobject_cast<T*>(controls_.value(QLatin1String(name)));
   }
-  // As Require on the window.
+  // The control of that name and kind. A window built without it is a fault of its layout
+  // table: the program stops at once, naming the control.
   template <typename T>
   T* Require(const char* name) const {
     T* control = Find<T>(name);

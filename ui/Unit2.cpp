@@ -48,8 +48,9 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     keys_[i] = button;
   }
 
-  Button1 = Require<QPushButton>(*this, "Button1");
-  Edit1 = Require<QLineEdit>(*this, "Edit1");
+  const ControlIndex controls(*this);
+  Button1 = controls.Require<QPushButton>("Button1");
+  Edit1 = controls.Require<QLineEdit>("Edit1");
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
   Edit1->setAccessibleName(QStringLiteral("Pad Number"));

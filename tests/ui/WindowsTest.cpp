@@ -1134,7 +1134,7 @@ class WindowsTest : public QObject {
       QWidget window;
       window.setObjectName(QStringLiteral("Form1"));
       new QLineEdit(&window);
-      orvandel::ui::Require<QLineEdit>(window, "Edit17");
+      orvandel::ui::ControlIndex(window).Require<QLineEdit>("Edit17");
       return 0;
     });
     QCOMPARE(status, 128 + SIGABRT);
