@@ -76,10 +76,9 @@ std::optional<mode_t> UmaskFromProc() {
   return static_cast<mode_t>(mask & 0777);
 }
 
-// Without /proc the mask is read the only other way, by setting it, once at start-up before
-// any thread exists.
+// For a system without /proc: the mask read the only other way, by setting it, once at
+// start-up before any thread exists. Two system calls, no file read.
 const mode_t kStartupUmask = [] {
-  if (auto mask = UmaskFromProc()) return *mask;
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;
