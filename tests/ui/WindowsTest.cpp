@@ -177,6 +177,15 @@ class WindowsTest : public QObject {
   }
   void Save() { QVERIFY(!PressAndCatchBox(Button("Button1"))); }
 
+  // The four texts of the full settings record, typed as a user would, ".gpe" by its button.
+  void TypeKeensTexts() {
+    QTest::keyClicks(Edit("Edit1"), "keen");
+    QTest::mouseClick(Button("SpeedButton1"), Qt::LeftButton);
+    QTest::keyClicks(Edit("Edit17"), "dosbox");
+    QTest::keyClicks(Edit("Edit2"), "games/keen");
+    QTest::keyClicks(Edit("Edit18"), "KEEN4E.EXE");
+  }
+
   // Pages 2 and 3 are built when first shown: visits each, back to the first.
   void ShowEveryPage() {
     auto* pages = Find<orvandel::ui::PageControl>(form_.get(), "PageControl1");
@@ -218,11 +227,7 @@ class WindowsTest : public QObject {
   }
 
   void typicalRoadWritesTheThreeFiles() {
-    QTest::keyClicks(Edit("Edit1"), "keen");
-    QTest::mouseClick(Button("SpeedButton1"), Qt::LeftButton);
-    QTest::keyClicks(Edit("Edit17"), "dosbox");
-    QTest::keyClicks(Edit("Edit2"), "games/keen");
-    QTest::keyClicks(Edit("Edit18"), "KEEN4E.EXE");
+    TypeKeensTexts();
     QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox3"), "4");
     QTest::mouseClick(Find<QCheckBox>(form_.get(), "CheckBox1"), Qt::LeftButton);
     Bind("SpeedButton10", [](TForm2* keyboard) {
@@ -891,11 +896,7 @@ class WindowsTest : public QObject {
   // Every control set by hand, every binding picked on the keyboard window, by mouse where
   // the key means something to the window and by the physical key otherwise.
   void everySettingReachesTheFiles() {
-    QTest::keyClicks(Edit("Edit1"), "keen");
-    QTest::mouseClick(Button("SpeedButton1"), Qt::LeftButton);
-    QTest::keyClicks(Edit("Edit17"), "dosbox");
-    QTest::keyClicks(Edit("Edit2"), "games/keen");
-    QTest::keyClicks(Edit("Edit18"), "KEEN4E.EXE");
+    TypeKeensTexts();
     Find<QComboBox>(form_.get(), "ComboBox2")->setCurrentIndex(3);
     QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox1"), "2000");
     QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox3"), "4");
