@@ -23,6 +23,24 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
+// In a plain ctest a test whose programs are not all installed is skipped, saying what to
+// install; the test command installs them and sets ORVANDEL_REQUIRE_PEERS, so there it fails.
+void NeedPrograms(std::initializer_list<std::string> programs) {
+  std::string missing, packages;
+  int count = 0;
+  for (const std::string& program : programs) {
+    if (test::OnPath(program)) continue;
+    missing += (count++ ? ", " : "") + program;
+    packages += " " + (program == "timeout" ? std::string("coreutils") : program);
+  }
+  if (count == 0) return;
+  const std::string message =
+      missing + (count == 1 ? " is" : " are") + " not installed: apt-get install" + packages;
+  const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
+  if (required && std::string(required) == "1") FAIL() << message;
+  GTEST_SKIP() << message;
+}
+
 struct Row {
   const char* name;
   const char* dosBoxDir;
@@ -48,9 +66,8 @@ const Row kRows[] = {
 };
 
 enum class Shell { Busybox, Dash };
-void PrintTo(Shell shell, std::ostream* out) {
-  *out << (shell == Shell::Dash ? "dash" : "busybox");
-}
+const char* ProgramOf(Shell shell) { return shell == Shell::Dash ? "dash" : "busybox"; }
+void PrintTo(Shell shell, std::ostream* out) { *out << ProgramOf(shell); }
 
 // Runs argv in dir with extra environment, output into log; gives the exit status.
 int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
@@ -104,14 +121,13 @@ GameSettings SettingsOf(const Row& row) {
   return s;
 }
 
-class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {};
+class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {
+ protected:
+  void SetUp() override { NeedPrograms({"dosbox", "timeout", ProgramOf(std::get<1>(GetParam()))}); }
+};
 
 TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
   const auto& [row, shell] = GetParam();
-  for (const char* peer : {"dosbox", "busybox", "dash", "timeout"}) {
-    ASSERT_TRUE(test::OnPath(peer))
-        << peer << " is missing: bash tools/test installs it (Debian package)";
-  }
   test::ScratchDir scratch;
   const fs::path root = fs::canonical(scratch.path());
   // The handheld's fixed places, moved into the scratch tree.
