@@ -63,6 +63,8 @@ const Row kRows[] = {
     {"Percent", "100%", "50%x", "RUN.BAT", "RUN.BAT", 2, 1, false},
     {"Utf8", "Spiele", "M\xc3\xa4rchen \xc3\x9f", "RUN.BAT", "RUN.BAT", 3, 2, true},
     {"EmptyGameDir", "dosbox", "", "RUN.BAT", "RUN.BAT", 4, 3, false},
+    {"GlobBackslash", "*", "?[a]\\b", "RUN.BAT", "RUN.BAT", 6, 3, false},
+    {"Backquotes", "`id`", "x`touch y`", "RUN.BAT", "RUN.BAT", 4, 0, true},
 };
 
 enum class Shell { Busybox, Dash };
