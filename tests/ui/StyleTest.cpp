@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/Application.h"
+#include "ui/look/WindowFont.h"
 
 namespace {
 

@@ -35,21 +35,21 @@
 #include "binding/KeyTable.h"
 #include "support/Scratch.h"
 #include "ui/Application.h"
-#include "ui/ControlTable.h"
-#include "ui/Controls.h"
-#include "ui/PageControl.h"
-#include "ui/PhysicalKeys.h"
-#include "ui/Pictures.h"
-#include "ui/SpeedButton.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/keyboard_window/PhysicalKeys.h"
+#include "ui/layout/ControlIndex.h"
+#include "ui/main_window/MainWindow.h"
+#include "ui/main_window/MainWindowLayout.h"
+#include "ui/main_window/PadPicture.h"
+#include "ui/widgets/PageControl.h"
+#include "ui/widgets/SpeedButton.h"
 
 using orvandel::KeyBinding;
 using orvandel::test::Fixture;
 using orvandel::test::ReadFile;
 using orvandel::test::ScratchDir;
-using orvandel::ui::TForm1;
-using orvandel::ui::TForm2;
+using orvandel::ui::KeyboardWindow;
+using orvandel::ui::MainWindow;
 
 namespace {
 
@@ -169,7 +169,7 @@ class WindowsTest : public QObject {
  private:
   std::unique_ptr<ScratchDir> scratch_;
   std::unique_ptr<KeyBinding> binding_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 
   QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(form_.get(), name); }
   QAbstractButton* Button(const char* name) const {
@@ -193,9 +193,9 @@ class WindowsTest : public QObject {
   }
 
   // Opens the keyboard window from a pad button and runs act in it.
-  void Bind(const char* padButton, const std::function<void(TForm2*)>& act) {
+  void Bind(const char* padButton, const std::function<void(KeyboardWindow*)>& act) {
     ModalWatch watch([&](QWidget* modal) {
-      auto* keyboard = qobject_cast<TForm2*>(modal);
+      auto* keyboard = qobject_cast<KeyboardWindow*>(modal);
       QVERIFY(keyboard);
       QTRY_COMPARE(QApplication::activeWindow(), keyboard);
       act(keyboard);
@@ -204,7 +204,7 @@ class WindowsTest : public QObject {
     QTest::mouseClick(Button(padButton), Qt::LeftButton);
     QVERIFY(watch.Seen());
   }
-  static QAbstractButton* KeyWithCaption(TForm2* keyboard, const QString& caption) {
+  static QAbstractButton* KeyWithCaption(KeyboardWindow* keyboard, const QString& caption) {
     for (auto* key : keyboard->findChildren<orvandel::ui::SpeedButton*>()) {
       if (key->text() == caption) return key;
     }
@@ -215,7 +215,7 @@ class WindowsTest : public QObject {
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
     binding_ = std::make_unique<KeyBinding>();
-    form_ = std::make_unique<TForm1>(*binding_);
+    form_ = std::make_unique<MainWindow>(*binding_);
     if (!QGuiApplication::primaryScreen()) return;  // the run without a screen shows nothing
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -230,7 +230,7 @@ class WindowsTest : public QObject {
     TypeKeensTexts();
     QTest::keyClicks(Find<QComboBox>(form_.get(), "ComboBox3"), "4");
     QTest::mouseClick(Find<QCheckBox>(form_.get(), "CheckBox1"), Qt::LeftButton);
-    Bind("SpeedButton10", [](TForm2* keyboard) {
+    Bind("SpeedButton10", [](KeyboardWindow* keyboard) {
       QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("Space Bar")), Qt::LeftButton);
       QTest::mouseClick(Find<QAbstractButton>(keyboard, "Button1"), Qt::LeftButton);
       QVERIFY(!keyboard->isVisible());
@@ -390,7 +390,7 @@ class WindowsTest : public QObject {
     };
     for (const Row& row :
          {Row{"SpeedButton10", "3"}, Row{"SpeedButton18", "10"}, Row{"SpeedButton16", "1"}}) {
-      Bind(row.button, [&](TForm2* keyboard) {
+      Bind(row.button, [&](KeyboardWindow* keyboard) {
         QCOMPARE(Find<QLineEdit>(keyboard, "Edit1")->text(), row.number);
         QCOMPARE(keyboard->pos(), place);
         QCOMPARE(keyboard->windowTitle(), QStringLiteral("Virtual Keyboard"));
@@ -403,7 +403,7 @@ class WindowsTest : public QObject {
   }
 
   void enterActsAsUseKeyAndEscBindsNothing() {
-    Bind("SpeedButton10", [](TForm2* keyboard) {
+    Bind("SpeedButton10", [](KeyboardWindow* keyboard) {
       QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("q")), Qt::LeftButton);
       QCOMPARE(QApplication::focusWidget(), Find<QWidget>(keyboard, "Button1"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -413,15 +413,15 @@ class WindowsTest : public QObject {
 
     // The pick carries over: Space at once binds key_q again.
     Bind("SpeedButton18",
-         [](TForm2*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
+         [](KeyboardWindow*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
     QCOMPARE(Edit("Edit7")->text(), QStringLiteral("key_q"));
 
-    Bind("SpeedButton13", [](TForm2* keyboard) {
+    Bind("SpeedButton13", [](KeyboardWindow* keyboard) {
       QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("w")), Qt::LeftButton);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
       QVERIFY(!keyboard->isVisible());
     });
-    Bind("SpeedButton15", [](TForm2* keyboard) { keyboard->close(); });
+    Bind("SpeedButton15", [](KeyboardWindow* keyboard) { keyboard->close(); });
     QCOMPARE(Edit("Edit15")->text(), QString());
     QCOMPARE(Edit("Edit16")->text(), QString());
     QCOMPARE(binding_->ChosenKey(), "key_w");
@@ -700,7 +700,7 @@ class WindowsTest : public QObject {
   }
 
   void keyButtonsLieWhereTheTableSays() {
-    Bind("SpeedButton17", [](TForm2* keyboard) {
+    Bind("SpeedButton17", [](KeyboardWindow* keyboard) {
       for (const auto& key : orvandel::KeyTable()) {
         auto* button = Find<QAbstractButton>(keyboard, std::string(key.control).c_str());
         QCOMPARE(button->geometry(), QRect(key.left, key.top, key.width, key.height));
@@ -719,7 +719,7 @@ class WindowsTest : public QObject {
   void noCaptionIsClipped() {
     ShowEveryPage();
     std::vector<QWidget*> windows{form_.get()};
-    TForm2 keyboard(*binding_, *form_);
+    KeyboardWindow keyboard(*binding_, *form_);
     windows.push_back(&keyboard);
     QStringList clipped;
     for (QWidget* window : windows) {
@@ -855,7 +855,7 @@ class WindowsTest : public QObject {
   }
 
   void bindingFieldsShowTheStartOfTheirKey() {
-    Bind("SpeedButton10", [](TForm2* keyboard) {
+    Bind("SpeedButton10", [](KeyboardWindow* keyboard) {
       QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("Space Bar")), Qt::LeftButton);
       QTest::mouseClick(Find<QAbstractButton>(keyboard, "Button1"), Qt::LeftButton);
     });
@@ -924,7 +924,7 @@ class WindowsTest : public QObject {
              Row{"SpeedButton18", nullptr, Qt::Key_N, {}},
              Row{"SpeedButton19", nullptr, Qt::Key_Y, {}},
          }) {
-      Bind(row.pad, [&](TForm2* keyboard) {
+      Bind(row.pad, [&](KeyboardWindow* keyboard) {
         if (row.caption) {
           QTest::mouseClick(KeyWithCaption(keyboard, QLatin1String(row.caption)), Qt::LeftButton);
         } else {
@@ -1048,7 +1048,7 @@ class WindowsTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, inNumberField);
     QFETCH(QString, chosen);
-    Bind("SpeedButton10", [&](TForm2* keyboard) {
+    Bind("SpeedButton10", [&](KeyboardWindow* keyboard) {
       auto* number = Find<QLineEdit>(keyboard, "Edit1");
       if (inNumberField) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), inNumberField ? number : Find(keyboard, "Button1"));
@@ -1064,7 +1064,7 @@ class WindowsTest : public QObject {
   }
 
   void escapeClosesTheKeyboardAndAppliesNothing() {
-    Bind("SpeedButton10", [](TForm2* keyboard) {
+    Bind("SpeedButton10", [](KeyboardWindow* keyboard) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_W);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
       QVERIFY(!keyboard->isVisible());
@@ -1098,7 +1098,7 @@ class WindowsTest : public QObject {
   }
 
   void keyButtonsAreSpokenInWords() {
-    Bind("SpeedButton17", [](TForm2* keyboard) {
+    Bind("SpeedButton17", [](KeyboardWindow* keyboard) {
       std::istringstream fixture(Fixture("ui/key_spoken_names.tsv"));
       int rows = 0;
       for (std::string line; std::getline(fixture, line);) {
@@ -1167,7 +1167,7 @@ class WindowsTest : public QObject {
 
   void windowsSitMidScreenOnItsAvailableArea() {
     const bool screen = QGuiApplication::primaryScreen();
-    TForm2 keyboard(*binding_, *form_);
+    KeyboardWindow keyboard(*binding_, *form_);
     QCOMPARE(form_->pos(), screen ? Placed(290, 247) : QPoint(0, 0));
     QCOMPARE(keyboard.pos(), screen ? Placed(313, 170) : QPoint(0, 0));
   }

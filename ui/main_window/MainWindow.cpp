@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Unit1.h"
+#include "ui/main_window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,11 +12,15 @@
 #include <QTextEdit>
 
 #include "output/OutputError.h"
-#include "ui/Application.h"
-#include "ui/ControlTable.h"
-#include "ui/Controls.h"
-#include "ui/PageControl.h"
-#include "ui/Unit2.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Latin1.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/layout/ControlFactory.h"
+#include "ui/layout/ControlIndex.h"
+#include "ui/layout/LabelLinks.h"
+#include "ui/layout/WindowPlacement.h"
+#include "ui/main_window/MainWindowLayout.h"
+#include "ui/widgets/PageControl.h"
 
 namespace orvandel::ui {
 
@@ -94,7 +98,7 @@ void PaintMidlight(QWidget* widget) {
 
 }  // namespace
 
-TForm1::TForm1(KeyBinding& binding, QWidget* parent)
+MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       binding_(binding) {
@@ -109,20 +113,20 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
   SetTabOrder(controls);
   AddPageShortcuts();
 
-  const std::pair<const char*, void (TForm1::*)()> handlers[] = {
-      {"SpeedButton1", &TForm1::SpeedButton1Click},
-      {"SpeedButton2", &TForm1::SpeedButton2Click},
-      {"Button1", &TForm1::Button1Click},
-      {"SpeedButton10", &TForm1::SpeedButton10Click},
-      {"SpeedButton11", &TForm1::SpeedButton11Click},
-      {"SpeedButton12", &TForm1::SpeedButton12Click},
-      {"SpeedButton13", &TForm1::SpeedButton13Click},
-      {"SpeedButton14", &TForm1::SpeedButton14Click},
-      {"SpeedButton15", &TForm1::SpeedButton15Click},
-      {"SpeedButton16", &TForm1::SpeedButton16Click},
-      {"SpeedButton17", &TForm1::SpeedButton17Click},
-      {"SpeedButton18", &TForm1::SpeedButton18Click},
-      {"SpeedButton19", &TForm1::SpeedButton19Click},
+  const std::pair<const char*, void (MainWindow::*)()> handlers[] = {
+      {"SpeedButton1", &MainWindow::SpeedButton1Click},
+      {"SpeedButton2", &MainWindow::SpeedButton2Click},
+      {"Button1", &MainWindow::Button1Click},
+      {"SpeedButton10", &MainWindow::SpeedButton10Click},
+      {"SpeedButton11", &MainWindow::SpeedButton11Click},
+      {"SpeedButton12", &MainWindow::SpeedButton12Click},
+      {"SpeedButton13", &MainWindow::SpeedButton13Click},
+      {"SpeedButton14", &MainWindow::SpeedButton14Click},
+      {"SpeedButton15", &MainWindow::SpeedButton15Click},
+      {"SpeedButton16", &MainWindow::SpeedButton16Click},
+      {"SpeedButton17", &MainWindow::SpeedButton17Click},
+      {"SpeedButton18", &MainWindow::SpeedButton18Click},
+      {"SpeedButton19", &MainWindow::SpeedButton19Click},
   };
   for (const auto& [name, handler] : handlers) {
     Connect(controls.Require<QAbstractButton>(name), handler);
@@ -130,7 +134,7 @@ TForm1::TForm1(KeyBinding& binding, QWidget* parent)
   FormCreate();
 }
 
-void TForm1::BuildControls() {
+void MainWindow::BuildControls() {
   auto* pages = new PageControl(this);
   pages->setObjectName(QStringLiteral("PageControl1"));
   pages->setGeometry(kPageControlPlace);
@@ -163,7 +167,7 @@ void TForm1::BuildControls() {
   }
 }
 
-void TForm1::BuildRows(int page, QWidget* parent) {
+void MainWindow::BuildRows(int page, QWidget* parent) {
   for (const ControlRow& row : MainWindowControls()) {
     if (row.page != page) continue;
     QWidget* control = CreateControl(row, parent);
@@ -181,7 +185,7 @@ void TForm1::BuildRows(int page, QWidget* parent) {
   }
 }
 
-void TForm1::ResolveControls(const ControlIndex& controls) {
+void MainWindow::ResolveControls(const ControlIndex& controls) {
   PageControl1 = controls.Require<PageControl>("PageControl1");
   Edit1 = controls.Require<QLineEdit>("Edit1");
   Edit2 = controls.Require<QLineEdit>("Edit2");
@@ -207,7 +211,7 @@ void TForm1::ResolveControls(const ControlIndex& controls) {
   }
 }
 
-void TForm1::SetTabOrder(const ControlIndex& controls) {
+void MainWindow::SetTabOrder(const ControlIndex& controls) {
   static constexpr const char* kOrder[] = {
       "Edit1",     "Edit2",     "ComboBox1", "ComboBox2", "CheckBox1", "CheckBox2", "CheckBox3",
       "CheckBox4", "CheckBox5", "CheckBox6", "Edit3",     "Edit4",     "Edit5",     "Edit6",
@@ -221,7 +225,7 @@ void TForm1::SetTabOrder(const ControlIndex& controls) {
   }
 }
 
-void TForm1::AddPageShortcuts() {
+void MainWindow::AddPageShortcuts() {
   // As a tab control does everywhere; the tab bar itself never takes the focus.
   const std::pair<QKeyCombination, int> keys[] = {
       {Qt::CTRL | Qt::Key_Tab, 1},
@@ -239,12 +243,12 @@ void TForm1::AddPageShortcuts() {
   }
 }
 
-void TForm1::Connect(QAbstractButton* button, void (TForm1::*handler)()) {
+void MainWindow::Connect(QAbstractButton* button, void (MainWindow::*handler)()) {
   connect(button, &QAbstractButton::clicked, this,
           [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -261,7 +265,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-GameSettings TForm1::GatherSettings() const {
+GameSettings MainWindow::GatherSettings() const {
   GameSettings settings;
   settings.GameName = Local8Bit(Edit1->text());
   settings.DosBoxDir = Local8Bit(Edit17->text());
@@ -279,17 +283,17 @@ GameSettings TForm1::GatherSettings() const {
   return settings;
 }
 
-void TForm1::SetBinding(PadButton button, const KeyName& key) {
+void MainWindow::SetBinding(PadButton button, const KeyName& key) {
   QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
   field->setText(QString::fromLocal8Bit(key));
   field->setCursorPosition(0);  // a long name shows its start, not its end
 }
 
-void TForm1::FormCreate() { PlaceOnScreen(*this, 290, 247); }
+void MainWindow::FormCreate() { PlaceOnScreen(*this, 290, 247); }
 
-void TForm1::SpeedButton1Click() { Edit1->setText(Edit1->text() + QStringLiteral(".gpe")); }
+void MainWindow::SpeedButton1Click() { Edit1->setText(Edit1->text() + QStringLiteral(".gpe")); }
 
-void TForm1::SpeedButton2Click() {
+void MainWindow::SpeedButton2Click() {
   Label8->setText(QString::fromLatin1(kCardRoot) + Edit17->text() + QLatin1Char('/') +
                   Edit2->text());
   Label9->setText(Edit18->text());
@@ -297,22 +301,22 @@ void TForm1::SpeedButton2Click() {
   Label9->adjustSize();
 }
 
-void TForm1::Button1Click() { save_.SaveGameConfig(GatherSettings()); }
+void MainWindow::Button1Click() { save_.SaveGameConfig(GatherSettings()); }
 
-void TForm1::SpeedButton16Click() { BindPad(PadButton::L1); }
-void TForm1::SpeedButton17Click() { BindPad(PadButton::R1); }
-void TForm1::SpeedButton10Click() { BindPad(PadButton::A); }
-void TForm1::SpeedButton11Click() { BindPad(PadButton::Y); }
-void TForm1::SpeedButton13Click() { BindPad(PadButton::B); }
-void TForm1::SpeedButton12Click() { BindPad(PadButton::X); }
-void TForm1::SpeedButton15Click() { BindPad(PadButton::Select); }
-void TForm1::SpeedButton14Click() { BindPad(PadButton::Start); }
-void TForm1::SpeedButton19Click() { BindPad(PadButton::Plus); }
-void TForm1::SpeedButton18Click() { BindPad(PadButton::Minus); }
+void MainWindow::SpeedButton16Click() { BindPad(PadButton::L1); }
+void MainWindow::SpeedButton17Click() { BindPad(PadButton::R1); }
+void MainWindow::SpeedButton10Click() { BindPad(PadButton::A); }
+void MainWindow::SpeedButton11Click() { BindPad(PadButton::Y); }
+void MainWindow::SpeedButton13Click() { BindPad(PadButton::B); }
+void MainWindow::SpeedButton12Click() { BindPad(PadButton::X); }
+void MainWindow::SpeedButton15Click() { BindPad(PadButton::Select); }
+void MainWindow::SpeedButton14Click() { BindPad(PadButton::Start); }
+void MainWindow::SpeedButton19Click() { BindPad(PadButton::Plus); }
+void MainWindow::SpeedButton18Click() { BindPad(PadButton::Minus); }
 
-void TForm1::BindPad(PadButton button) {
+void MainWindow::BindPad(PadButton button) {
   binding_.BeginBinding(InfoOf(button).padNumber.value());
-  TForm2 keyboard(binding_, *this, this);
+  KeyboardWindow keyboard(binding_, *this, this);
   keyboard.exec();
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ControlTable.h"
+#include "ui/main_window/MainWindowLayout.h"
 
 #include <array>
 
@@ -9,34 +9,31 @@ namespace {
 
 using K = ControlKind;
 
-// Text fields are 21 pixels high, lists too; labels size themselves.
-constexpr int kField = 21;
-
 constexpr std::array kMainWindow{
     ControlRow{K::Bevel, "Bevel1", 1, {0, 0, 249, 217}},
     ControlRow{K::Bevel, "Bevel2", 1, {288, 0, 265, 217}},
     ControlRow{K::Bevel, "Bevel3", 1, {0, 224, 553, 169}},
     ControlRow{K::Label, "Label1", 1, {48, 8, 0, 0}, "Gp2X DosBox Main Configuration"},
     ControlRow{K::Label, "Label2", 1, {8, 32, 0, 0}, "Game Name", "Edit1"},
-    ControlRow{K::Edit, "Edit1", 1, {96, 24, 105, kField}, "doom.gpe"},
+    ControlRow{K::Edit, "Edit1", 1, {96, 24, 105, kFieldHeight}, "doom.gpe"},
     ControlRow{K::SpeedButton, "SpeedButton1", 1, {208, 24, 31, 22}, ".gpe"},
     ControlRow{K::Label, "Label3", 1, {8, 56, 0, 0}, "DosBox Directory", "Edit17"},
-    ControlRow{K::Edit, "Edit17", 1, {96, 48, 145, kField}, "dosbox"},
+    ControlRow{K::Edit, "Edit17", 1, {96, 48, 145, kFieldHeight}, "dosbox"},
     ControlRow{K::Label, "Label4", 1, {8, 80, 0, 0}, "Game Directory", "Edit2"},
-    ControlRow{K::Edit, "Edit2", 1, {96, 72, 145, kField}, "games/doom"},
+    ControlRow{K::Edit, "Edit2", 1, {96, 72, 145, kFieldHeight}, "games/doom"},
     ControlRow{K::Label, "Label5", 1, {8, 104, 0, 0}, "Game Executable", "Edit18"},
-    ControlRow{K::Edit, "Edit18", 1, {96, 96, 145, kField}, "DOOM.EXE"},
+    ControlRow{K::Edit, "Edit18", 1, {96, 96, 145, kFieldHeight}, "DOOM.EXE"},
     ControlRow{K::Label, "Label6", 1, {8, 128, 0, 0}, "GP2X Overclock", "ComboBox2"},
-    ControlRow{K::List, "ComboBox2", 1, {96, 120, 145, kField}},
+    ControlRow{K::List, "ComboBox2", 1, {96, 120, 145, kFieldHeight}},
     ControlRow{K::SpeedButton, "SpeedButton2", 1, {96, 160, 145, 22}, "Preview Paths"},
     ControlRow{K::Label, "Label7", 1, {8, 168, 0, 0}, "Preview PATHS:"},
     ControlRow{K::Label, "Label8", 1, {8, 184, 0, 0}, ".."},
     ControlRow{K::Label, "Label9", 1, {8, 200, 0, 0}, ".."},
     ControlRow{K::Label, "Label10", 1, {328, 8, 0, 0}, "Gp2X Virtual Hardware Configuration"},
     ControlRow{K::Label, "Label11", 1, {296, 32, 0, 0}, "CPU Cycles", "ComboBox1"},
-    ControlRow{K::List, "ComboBox1", 1, {384, 32, 161, kField}},
+    ControlRow{K::List, "ComboBox1", 1, {384, 32, 161, kFieldHeight}},
     ControlRow{K::Label, "Label12", 1, {296, 64, 0, 0}, "Amount of RAM", "ComboBox3"},
-    ControlRow{K::List, "ComboBox3", 1, {384, 56, 161, kField}},
+    ControlRow{K::List, "ComboBox3", 1, {384, 56, 161, kFieldHeight}},
     ControlRow{K::Label, "Label13", 1, {296, 104, 0, 0}, "SoundCard"},
     ControlRow{K::CheckBox, "CheckBox1", 1, {360, 104, 89, 17}, "SoundBlaster"},
     ControlRow{K::CheckBox, "CheckBox2", 1, {360, 120, 89, 17}, "GUS"},
@@ -63,7 +60,7 @@ constexpr std::array kMainWindow{
 constexpr QRect Pad(int left, int top, int width = 23, int height = 22) {
   return {left, top, width, height};
 }
-constexpr QRect Field(int left, int top, int width) { return {left, top, width, kField}; }
+constexpr QRect Field(int left, int top, int width) { return {left, top, width, kFieldHeight}; }
 
 constexpr std::array kPad{
     PadControl{PadButton::L1, "SpeedButton16", Pad(160, 256, 73, 17), "Edit3", Field(80, 256, 57)},
@@ -87,27 +84,9 @@ constexpr std::array kPad{
                Field(416, 352, 41)},
 };
 
-constexpr std::array kKeyboardWindow{
-    ControlRow{K::Bevel, "Bevel1", 0, {8, 8, 601, 41}},
-    ControlRow{K::Bevel, "Bevel2", 0, {8, 56, 377, 137}},
-    ControlRow{K::Bevel, "Bevel3", 0, {392, 56, 89, 137}},
-    ControlRow{K::Bevel, "Bevel4", 0, {488, 56, 121, 137}},
-    ControlRow{K::Inset, "Bevel5", 0, {400, 24, 9, 9}},
-    ControlRow{K::Inset, "Bevel6", 0, {432, 24, 9, 9}},
-    ControlRow{K::Inset, "Bevel7", 0, {464, 24, 9, 9}},
-    ControlRow{K::Label,
-               "Label1",
-               0,
-               {16, 208, 0, 0},
-               "Click on a keyboard key and 'Use Key' to bind it to your gp2x pad"},
-    ControlRow{K::PushButton, "Button1", 0, {8, 232, 601, 25}, "Use Key"},
-    ControlRow{K::Edit, "Edit1", 0, {488, 200, 121, kField}},
-};
-
 }  // namespace
 
 std::span<const ControlRow> MainWindowControls() { return kMainWindow; }
 std::span<const PadControl> PadControls() { return kPad; }
-std::span<const ControlRow> KeyboardWindowControls() { return kKeyboardWindow; }
 
 }  // namespace orvandel::ui

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Unit2.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/Application.h"
-#include "ui/ControlTable.h"
-#include "ui/Controls.h"
-#include "ui/PhysicalKeys.h"
-#include "ui/SpeedButton.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Latin1.h"
+#include "ui/keyboard_window/KeyboardWindowLayout.h"
+#include "ui/keyboard_window/PhysicalKeys.h"
+#include "ui/layout/ControlFactory.h"
+#include "ui/layout/ControlIndex.h"
+#include "ui/layout/WindowPlacement.h"
+#include "ui/widgets/SpeedButton.h"
 
 namespace orvandel::ui {
 
@@ -25,7 +28,7 @@ bool IsWindowKey(int key) {
 
 }  // namespace
 
-TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
+KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       binding_(binding),
       target_(target) {
@@ -60,18 +63,18 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
   FormCreate();
 }
 
-void TForm2::FormCreate() {
+void KeyboardWindow::FormCreate() {
   PlaceOnScreen(*this, 313, 170);
   Edit1->setText(QString::number(binding_.PendingPad()));
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void KeyboardWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // "Use Key" has the focus at every opening, so Enter or Space applies the pick.
   Button1->setFocus();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto& press = static_cast<const QKeyEvent&>(*event);
     if (!IsWindowKey(press.key())) {
@@ -88,7 +91,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::Button1Click() {
+void KeyboardWindow::Button1Click() {
   binding_.UseKey(target_);
   accept();
 }

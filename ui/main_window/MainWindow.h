@@ -20,11 +20,11 @@ class ControlIndex;
 class PageControl;
 
 // The main window: its controls hold the settings of the game being prepared.
-class TForm1 : public QWidget, public BindingTarget {
+class MainWindow : public QWidget, public BindingTarget {
   Q_OBJECT
 
  public:
-  explicit TForm1(KeyBinding& binding, QWidget* parent = nullptr);
+  explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
@@ -60,7 +60,7 @@ class TForm1 : public QWidget, public BindingTarget {
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
-  void Connect(QAbstractButton* button, void (TForm1::*handler)());
+  void Connect(QAbstractButton* button, void (MainWindow::*handler)());
 
   KeyBinding& binding_;
   GameConfigSave save_;

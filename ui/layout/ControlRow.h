@@ -2,9 +2,6 @@
 #pragma once
 
 #include <QRect>
-#include <span>
-
-#include "model/GameSettings.h"
 
 namespace orvandel::ui {
 
@@ -21,6 +18,9 @@ enum class ControlKind {
   Memo
 };
 
+// Text fields are 21 pixels high, lists too; labels size themselves.
+inline constexpr int kFieldHeight = 21;
+
 // One control of a window: where it sits and what it says. A label of width 0 takes the size
 // of its text.
 struct ControlRow {
@@ -31,22 +31,5 @@ struct ControlRow {
   const char* text = "";        // a caption; for a text field, the example it shows while empty
   const char* buddy = nullptr;  // the control a label names
 };
-
-// The main window's controls other than the pad buttons and their binding fields, in the
-// order they are stacked (first is lowest).
-std::span<const ControlRow> MainWindowControls();
-
-// The pad buttons on page 1, each with its binding field. U, L, D and R have no handler.
-struct PadControl {
-  PadButton button;
-  const char* buttonName;
-  QRect buttonPlace;
-  const char* fieldName;
-  QRect fieldPlace;
-};
-std::span<const PadControl> PadControls();
-
-// The keyboard window's controls other than the key buttons.
-std::span<const ControlRow> KeyboardWindowControls();
 
 }  // namespace orvandel::ui

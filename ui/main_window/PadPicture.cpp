@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Pictures.h"
+#include "ui/main_window/PadPicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "ui/ControlTable.h"
+#include "ui/main_window/MainWindowLayout.h"
 
 namespace orvandel::ui {
 
