@@ -35,8 +35,6 @@
 
 using orvandel::Field;
 using orvandel::PadButton;
-using orvandel::test::Fixture;
-using orvandel::test::ReadFile;
 using orvandel::ui::KeyboardWindow;
 using namespace orvandel::test;
 
