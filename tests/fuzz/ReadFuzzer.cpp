@@ -4,16 +4,14 @@
 // writes nothing, makes notes of one line each and no more than the lines it read allow; and
 // what it opens, saved twice through one more open, gives the same three files both times.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzSupport.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
@@ -24,13 +22,7 @@ using namespace orvandel;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "check failed: %s\n", what.c_str());
-  std::abort();
-}
-void Check(bool ok, const std::string& what) {
-  if (!ok) Fail(what);
-}
+using test::Check;
 
 constexpr const char* kNames[] = {"dosbox.conf", "mapper.txt",       "keen.gpe",    "old.gpe",
                                   ".gpe",        ".orvandel-Ab12Cd", "DOSBOX.CONF", "run"};
@@ -75,14 +67,7 @@ void Save(const GameSettings& settings, const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (test::MemoryBacked() / "orvandel-fuzz-read-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
-  fs::current_path(pattern);
-  std::atexit([] {
-    const fs::path here = fs::current_path();
-    fs::current_path("/");
-    fs::remove_all(here);
-  });
+  test::EnterFuzzDirectory("orvandel-fuzz-read");
   return 0;
 }
 

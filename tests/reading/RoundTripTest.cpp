@@ -90,13 +90,10 @@ GameSettings Generated(int round, Generator& g) {
   if (round % 8 < 7) s.CyclesChoice = round % 8;
   if (round % 5 < 4) s.RamChoice = round % 5;
   s.OverclockChoice = round % 7;
-  const int flags = round % 64;
-  s.SoundBlaster = flags & 1;
-  s.Gus = flags & 2;
-  s.PcSpeaker = flags & 4;
-  s.Xms = flags & 8;
-  s.Ems = flags & 16;
-  s.Umb = flags & 32;
+  constexpr bool GameSettings::*kFlags[] = {&GameSettings::SoundBlaster, &GameSettings::Gus,
+                                            &GameSettings::PcSpeaker,    &GameSettings::Xms,
+                                            &GameSettings::Ems,          &GameSettings::Umb};
+  for (int bit = 0; bit < 6; ++bit) s.*kFlags[bit] = (round >> bit) & 1;
   int next = round * 10;
   for (const auto& info : PadButtons()) {
     if (info.padNumber)
