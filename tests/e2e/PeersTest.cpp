@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binding/KeyTable.h"
+#include "e2e/NeedPrograms.h"
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "support/Scratch.h"
@@ -24,26 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Fixture;
+using test::NeedPrograms;
 using test::ReadFile;
 using test::WriteFile;
-
-// In a plain ctest a test whose programs are not all installed is skipped, saying what to
-// install; the test command installs them and sets ORVANDEL_REQUIRE_PEERS, so there it fails.
-void NeedPrograms(std::initializer_list<std::string> programs) {
-  std::string missing, packages;
-  int count = 0;
-  for (const std::string& program : programs) {
-    if (test::OnPath(program)) continue;
-    missing += (count++ ? ", " : "") + program;
-    packages += " " + (program == "timeout" ? std::string("coreutils") : program);
-  }
-  if (count == 0) return;
-  const std::string message =
-      missing + (count == 1 ? " is" : " are") + " not installed: apt-get install" + packages;
-  const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
-  if (required && std::string(required) == "1") FAIL() << message;
-  GTEST_SKIP() << message;
-}
 
 struct Row {
   const char* name;

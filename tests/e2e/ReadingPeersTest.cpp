@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/NeedPrograms.h"
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "output/ShellWords.h"
@@ -43,10 +44,8 @@ class WrittenByDosBox : public testing::TestWithParam<Written> {};
 
 TEST_P(WrittenByDosBox, OpensWithEveryValue) {
   const Written& row = GetParam();
-  for (const char* peer : {"dosbox", "timeout"}) {
-    ASSERT_TRUE(test::OnPath(peer))
-        << peer << " is missing: bash tools/test installs it (Debian package)";
-  }
+  test::NeedPrograms({"dosbox", "timeout"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
   test::ScratchDir scratch;
   const fs::path root = fs::canonical(scratch.path());
   const fs::path game = root / "sd" / row.dosBoxDir / row.gameDir;
