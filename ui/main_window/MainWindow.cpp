@@ -4,15 +4,19 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <cstring>
 #include <stdexcept>
 
 #include "output/OutputError.h"
+#include "ui/CommandLine.h"
+#include "ui/FolderChooser.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
@@ -79,7 +83,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       binding_(binding) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Orvandel - "));
+  ShowTitle();
   setFixedSize(kMainWindowSize);
   BuildControls();
   const ControlIndex controls(*this);
@@ -87,7 +91,13 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   ResolveControls(controls);
   SetTabOrder(controls);
   AddPageShortcuts();
+  AddFileShortcuts();
   PlaceOnScreen(*this, 290, 247);
+}
+
+void MainWindow::Start(WindowStart start) {
+  saveFolder_ = std::move(start.folder);
+  ShowTitle();
 }
 
 void MainWindow::BuildControls() {
@@ -204,6 +214,18 @@ void MainWindow::AddPageShortcuts() {
   }
 }
 
+void MainWindow::AddFileShortcuts() {
+  const std::pair<QKeyCombination, void (MainWindow::*)()> keys[] = {
+      {Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainWindow::SaveGameConfigIn},
+  };
+  for (const auto& [key, handler] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, handler = handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+  }
+}
+
 void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
   if (!button) return;
   connect(button, &QAbstractButton::clicked, this,
@@ -280,13 +302,44 @@ void MainWindow::PreviewPaths() {
   executablePreview_->adjustSize();
 }
 
-void MainWindow::SaveGameConfig() {
+GameSettings MainWindow::SettingsToSave() const {
   try {
-    save_.SaveGameConfig(GatherSettings());
+    GameSettings settings = GatherSettings();
+    CheckSettings(settings);
+    return settings;
   } catch (const InvalidSettings& refused) {
     // The core names the field and the rule it breaks; the user reads them under its label.
     throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
   }
+}
+
+void MainWindow::SaveGameConfig() {
+  // From the menu the current directory is the home folder, where files of different games
+  // would replace each other.
+  if (saveFolder_.AsksFirst()) return SaveGameConfigIn();
+  save_.SaveGameConfig(SettingsToSave());
+}
+
+void MainWindow::SaveGameConfigIn() {
+  // Settings that would be refused are refused before the user picks a folder for them.
+  const GameSettings settings = SettingsToSave();
+  const QString folder =
+      ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
+  if (folder.isEmpty()) return;
+  if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
+    throw std::runtime_error(
+        Local8Bit(QStringLiteral("Cannot save in %1: %2")
+                      .arg(HomeAsTilde(folder), QString::fromLocal8Bit(std::strerror(error)))));
+  }
+  ShowTitle();
+  save_.SaveGameConfig(settings);
+}
+
+void MainWindow::ShowTitle() {
+  // "[*]" in a title is Qt's mark for unsaved changes; doubled it stands for itself.
+  QString folder = saveFolder_.Shown();
+  folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(QStringLiteral("Orvandel - ") + folder);
 }
 
 void MainWindow::BindPad(PadButton button) {

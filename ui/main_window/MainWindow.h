@@ -9,6 +9,7 @@
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
+#include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
 
 class QAbstractButton;
@@ -23,6 +24,7 @@ namespace orvandel::ui {
 
 class ControlIndex;
 class PageControl;
+struct WindowStart;
 
 // The main window (object name "Form1"): its controls hold the settings of the game being
 // prepared, and its pad buttons open the keyboard window to bind a key.
@@ -31,6 +33,9 @@ class MainWindow : public QWidget, public BindingTarget {
 
  public:
   explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
+
+  // Takes the save folder the command line gave.
+  void Start(WindowStart start);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
@@ -47,6 +52,8 @@ class MainWindow : public QWidget, public BindingTarget {
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
+  // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
+  void SaveGameConfigIn();
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
 
@@ -56,12 +63,18 @@ class MainWindow : public QWidget, public BindingTarget {
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
+  void AddFileShortcuts();
+  // The settings as they would be saved, with a refusal worded under the control's label.
+  GameSettings SettingsToSave() const;
+  // "Orvandel - " and where Save writes, once a folder was given or chosen.
+  void ShowTitle();
   void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
 
   KeyBinding& binding_;
   GameConfigSave save_;
+  SaveFolder saveFolder_;
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {
