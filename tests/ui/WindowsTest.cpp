@@ -871,8 +871,8 @@ class WindowsTest : public QObject {
       const char* field;
       const char* example;
     };
-    for (const Row& row : {Row{"Edit1", "doom.gpe"}, Row{"Edit17", "dosbox"},
-                           Row{"Edit2", "games/doom"}, Row{"Edit18", "DOOM.EXE"}}) {
+    for (const Row& row : {Row{"Edit1", "e.g. doom.gpe"}, Row{"Edit17", "e.g. dosbox"},
+                           Row{"Edit2", "e.g. games/doom"}, Row{"Edit18", "e.g. DOOM.EXE"}}) {
       QLineEdit* field = Edit(row.field);
       QCOMPARE(field->placeholderText(), QString::fromLatin1(row.example));
       // Drawn in grey, not in the colour of typed text.
