@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@ namespace orvandel {
 inline constexpr const char* kCardRoot = "/mnt/sd/";
 inline constexpr const char* kEmulatorConfigName = "dosbox.conf";
 inline constexpr const char* kMapperFileName = "mapper.txt";
+
+// A pad button and the code under which the handheld's emulator reports it.
+struct MapperInput {
+  PadButton button;
+  int code;
+};
+// The lines of mapper.txt, in file order.
+const std::array<MapperInput, kPadButtonCount>& MapperInputs();
 
 // The lines of each file, without their LF.
 std::vector<std::string> EmulatorConfigLines(const GameSettings& settings);
