@@ -3,6 +3,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 #include <cstring>
 
 namespace orvandel::ui {
@@ -104,9 +105,21 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 QString PrepareStart(const CommandLine& commandLine, WindowStart& start) {
   start.folder = SaveFolder(commandLine.fromMenu);
   if (commandLine.folder.isEmpty()) return QString();
+  const auto cannot = [&](const char* doing, const std::string& why) {
+    return Line(QStringLiteral("cannot %1 '%2': %3")
+                    .arg(QLatin1String(doing), commandLine.folder, QString::fromLocal8Bit(why)));
+  };
+  if (const int error = CheckFolder(commandLine.folder, FolderUse::Save)) {
+    return cannot("save in", std::strerror(error));
+  }
+  // A folder that cannot be read is not saved over unseen.
+  try {
+    start.opened = LoadGameConfig(QFile::encodeName(commandLine.folder).toStdString());
+  } catch (const FolderUnreadable& unreadable) {
+    return cannot("open", unreadable.reason());
+  }
   if (const int error = start.folder.Enter(commandLine.folder, FolderUse::Save)) {
-    return Line(QStringLiteral("cannot save in '%1': %2")
-                    .arg(commandLine.folder, QString::fromLocal8Bit(std::strerror(error))));
+    return cannot("save in", std::strerror(error));
   }
   return QString();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "reading/LoadGameConfig.h"
 #include "ui/SaveFolder.h"
 
 namespace orvandel::ui {
@@ -27,11 +28,12 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // What the main window starts with.
 struct WindowStart {
   SaveFolder folder;
+  std::optional<LoadedGameConfig> opened;  // what the command line's FOLDER holds
 };
 
-// Makes the command line's FOLDER the save folder if the files can be saved there; otherwise
-// returns the line (with its newline) that says why not, and the current directory is
-// unchanged.
+// Makes the command line's FOLDER the save folder if the files can be saved there, and reads
+// the save it holds; otherwise returns the line (with its newline) that says why not, and the
+// current directory is unchanged.
 QString PrepareStart(const CommandLine& commandLine, WindowStart& start);
 
 }  // namespace orvandel::ui

@@ -11,19 +11,20 @@
 
 namespace orvandel::ui {
 
-int EnterFolder(const QString& folder, FolderUse use) {
+int CheckFolder(const QString& folder, FolderUse use) {
   const QByteArray path = QFile::encodeName(folder);
   struct stat status {};
   if (::stat(path.constData(), &status) != 0) return errno;
   if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-  // Checked first: a save must not fail only after the folder was made the save folder.
-  if (use == FolderUse::Save && ::access(path.constData(), W_OK | X_OK) != 0) return errno;
-  return ::chdir(path.constData()) == 0 ? 0 : errno;
+  const int wanted = use == FolderUse::Save ? W_OK | X_OK : X_OK;
+  return ::access(path.constData(), wanted) == 0 ? 0 : errno;
 }
 
 int SaveFolder::Enter(const QString& folder, FolderUse use) {
   const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
-  if (const int error = EnterFolder(folder, use)) return error;
+  // Checked first: a save must not fail only after the folder was made the save folder.
+  if (const int error = CheckFolder(folder, use)) return error;
+  if (::chdir(QFile::encodeName(folder).constData()) != 0) return errno;
   // The path as named, unless a link followed by ".." led elsewhere than it reads.
   const QString current = QDir::currentPath();
   path_ = QFileInfo(absolute).canonicalFilePath() == current ? absolute : current;

@@ -5,11 +5,11 @@
 
 namespace orvandel::ui {
 
-// Makes folder the current directory, where the save writes its three files. For saving it
-// must be a directory this user may write; for opening one that may be entered. Gives 0, or
-// the errno that says why not, and then the current directory is unchanged.
+// Whether folder may be made the current directory, where the save writes its three files:
+// for saving a directory this user may write, for opening one that may be entered. Gives 0,
+// or the errno that says why not.
 enum class FolderUse { Open, Save };
-int EnterFolder(const QString& folder, FolderUse use);
+int CheckFolder(const QString& folder, FolderUse use);
 
 // Where "Save Game Config" writes: the current directory, which the core's writers use as
 // it is. A folder the user names (FOLDER, an open, "Save Game Config In") is entered at that
@@ -20,8 +20,9 @@ class SaveFolder {
   // save asks where to save instead, starting at the home folder.
   explicit SaveFolder(bool menuStart = false) : menuStart_(menuStart) {}
 
-  // Enters folder (relative to the current directory); gives what EnterFolder gives, and on
-  // success folder is the save folder.
+  // Makes folder (relative to the current directory) the current directory if it passes the
+  // check, and the save folder. Gives 0, or the errno that says why not, and then nothing
+  // changed.
   int Enter(const QString& folder, FolderUse use);
 
   bool Named() const { return !path_.isEmpty(); }

@@ -5,17 +5,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "output/OutputError.h"
+#include "reading/LoadGameConfig.h"
 #include "ui/CommandLine.h"
+#include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
@@ -24,6 +29,7 @@
 #include "ui/layout/ControlIndex.h"
 #include "ui/layout/LabelLinks.h"
 #include "ui/layout/WindowPlacement.h"
+#include "ui/main_window/FolderDrop.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
 
@@ -38,6 +44,12 @@ QStringList Items(std::span<const std::string_view> items) {
 }
 
 std::string Local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+std::runtime_error FolderError(const char* doing, const QString& folder, const std::string& why) {
+  return std::runtime_error(
+      Local8Bit(QStringLiteral("Cannot %1 %2: %3")
+                    .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
+}
 
 std::optional<int> Pick(const QComboBox* list) {
   const int index = list->currentIndex();
@@ -85,7 +97,11 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   ShowTitle();
   setFixedSize(kMainWindowSize);
+  drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
+    RunHandler([&] { OpenFolder(folder, file); });
+  });
   BuildControls();
+  drop_->Watch();
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
   ResolveControls(controls);
@@ -98,6 +114,18 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
 void MainWindow::Start(WindowStart start) {
   saveFolder_ = std::move(start.folder);
   ShowTitle();
+  if (!start.opened) return;
+  ShowSettings(start.opened->settings);
+  startNotes_ = std::move(start.opened->notes);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (startNotes_.empty()) return;
+  // Queued, so that the box comes over the window it speaks of.
+  QTimer::singleShot(0, this, [this, notes = std::exchange(startNotes_, {})] {
+    RunHandler([&] { ShowNotes(notes); });
+  });
 }
 
 void MainWindow::BuildControls() {
@@ -119,6 +147,7 @@ void MainWindow::BuildControls() {
     const auto page = static_cast<std::size_t>(index) + 1;
     BuildRows(static_cast<int>(page), parents[page]);
     LinkLabels(MainWindowControls(), ControlIndex(*this));
+    drop_->Watch();
   });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
@@ -216,6 +245,7 @@ void MainWindow::AddPageShortcuts() {
 
 void MainWindow::AddFileShortcuts() {
   const std::pair<QKeyCombination, void (MainWindow::*)()> keys[] = {
+      {Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
       {Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
       {Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainWindow::SaveGameConfigIn},
   };
@@ -273,6 +303,33 @@ GameSettings MainWindow::GatherSettings() const {
     settings.Bindings[i] = Local8Bit(bindingFields_[i]->text());
   }
   return settings;
+}
+
+void MainWindow::ShowSettings(GameSettings settings) {
+  for (const auto& [row, control] : settingControls_) {
+    const Field field = *row->role.field;
+    switch (row->kind) {
+      case ControlKind::Edit: {
+        auto* edit = static_cast<QLineEdit*>(control);
+        edit->setText(QString::fromLocal8Bit(settings.Text(field)));
+        edit->setCursorPosition(0);
+        break;
+      }
+      case ControlKind::List: {
+        auto* list = static_cast<QComboBox*>(control);
+        const std::optional<int> choice = settings.Choice(field);
+        list->setCurrentIndex(choice && *choice < list->count() ? *choice : -1);
+        break;
+      }
+      case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(control)->setChecked(settings.Flag(field));
+        break;
+      default:
+        break;
+    }
+  }
+  for (const PadButtonInfo& info : PadButtons())
+    SetBinding(info.button, settings.Binding(info.button));
 }
 
 void MainWindow::SetBinding(PadButton button, const KeyName& key) {
@@ -333,6 +390,43 @@ void MainWindow::SaveGameConfigIn() {
   }
   ShowTitle();
   save_.SaveGameConfig(settings);
+}
+
+void MainWindow::OpenGameConfig() {
+  const QString folder =
+      ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
+  if (!folder.isEmpty()) OpenFolder(folder);
+}
+
+void MainWindow::OpenFolder(const QString& folder, const QString& script) {
+  LoadedGameConfig opened;
+  try {
+    opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
+                            QFile::encodeName(script).toStdString());
+  } catch (const FolderUnreadable& unreadable) {
+    throw FolderError("open", folder, unreadable.reason());
+  }
+  if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
+    throw FolderError("open", folder, std::strerror(error));
+  }
+  ShowSettings(opened.settings);
+  ShowTitle();
+  if (!opened.found) {
+    // Else a wrong folder would silently empty the window.
+    opened.notes.push_back({"", 0,
+                            "no earlier save here (dosbox.conf, mapper.txt or a launch script); "
+                            "the window starts fresh"});
+  }
+  ShowNotes(opened.notes);
+}
+
+void MainWindow::ShowNotes(const std::vector<Note>& notes) {
+  if (notes.empty()) return;
+  QStringList lines;
+  for (const Note& note : notes) lines << QString::fromLocal8Bit(NoteText(note));
+  ShowNotesBox(QStringLiteral("Opened %1, but not everything in it was taken as it stands:")
+                   .arg(saveFolder_.Shown()),
+               lines);
 }
 
 void MainWindow::ShowTitle() {

@@ -9,6 +9,7 @@
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
+#include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
 
@@ -23,6 +24,7 @@ class InvalidSettings;
 namespace orvandel::ui {
 
 class ControlIndex;
+class FolderDrop;
 class PageControl;
 struct WindowStart;
 
@@ -34,7 +36,8 @@ class MainWindow : public QWidget, public BindingTarget {
  public:
   explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
 
-  // Takes the save folder the command line gave.
+  // Takes the save folder the command line gave and shows the save read from it; its notes
+  // come once the window is shown.
   void Start(WindowStart start);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
@@ -46,6 +49,7 @@ class MainWindow : public QWidget, public BindingTarget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The handlers of the buttons, connected from the layout rows.
@@ -54,6 +58,15 @@ class MainWindow : public QWidget, public BindingTarget {
   void SaveGameConfig();
   // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
   void SaveGameConfigIn();
+  // Ctrl+O: asks for a folder and opens it.
+  void OpenGameConfig();
+  // Reads the save in folder, shows it and makes folder the save folder; a launch script of
+  // that name is taken before the folder's others. A folder that cannot be read changes
+  // nothing.
+  void OpenFolder(const QString& folder, const QString& script = {});
+  // Every setting in its control.
+  void ShowSettings(GameSettings settings);
+  void ShowNotes(const std::vector<Note>& notes);
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
 
@@ -75,6 +88,8 @@ class MainWindow : public QWidget, public BindingTarget {
   KeyBinding& binding_;
   GameConfigSave save_;
   SaveFolder saveFolder_;
+  std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  FolderDrop* drop_ = nullptr;
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {
