@@ -24,7 +24,7 @@ std::optional<std::string_view> Assigned(std::string_view text, std::string_view
 }
 
 // The assigned value's part after prefix, where it starts with it and can be held.
-std::optional<std::string> Below(const std::optional<std::string>& value, std::string_view prefix) {
+std::optional<std::string> After(const std::optional<std::string>& value, std::string_view prefix) {
   if (!value || !value->starts_with(prefix) || !FitsOneLine(*value)) return std::nullopt;
   return value->substr(prefix.size());
 }
@@ -81,8 +81,8 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
   } else {
     game = AssignedValue(gameText);
   }
-  script.dosBoxDir = reading::Below(root, kCardRoot);
-  script.gameDir = root ? reading::Below(game, *root + "/") : std::nullopt;
+  script.dosBoxDir = After(root, kCardRoot);
+  script.gameDir = root ? After(game, *root + "/") : std::nullopt;
   if (!script.dosBoxDir) {
     notes.Add(rootLine->number, "DIRROOT=" + Shown(rootText) + " is not a folder below " +
                                     std::string(kCardRoot) + " in a form this tool reads; " +

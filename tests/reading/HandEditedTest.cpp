@@ -228,6 +228,7 @@ const Edit kEdits[] = {
        s.Binding(PadButton::A).clear();
        s.Binding(PadButton::Start).clear();
      }},
+    // Saved by DOSBox 0.74's mapper editor ("Save", with usescancodes=false): the PC's own keys.
     {"MapperOfDosBoxsOwnEditor",
      [](const fs::path& g) { WriteFile(g / kMapper, Fixture("reading/dosbox-mapper.txt")); },
      {"mapper.txt, line 59: key 97 (U) is bound to key_a; Save writes key_up",
