@@ -586,7 +586,9 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     FillOtherwise(true);
     std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(empty)}); });
     QCOMPARE(modals.size(), std::size_t(1));
-    QVERIFY(modals[0].informative.contains(QStringLiteral("no earlier save here")));
+    QCOMPARE(modals[0].text, Path(empty) +
+                                 " holds no earlier save (dosbox.conf, mapper.txt or a "
+                                 "launch script): the window starts fresh.");
     // As a new window: what the fresh save's files say but for its name and the lists' picks.
     QStringList fresh = kFreshShown;
     fresh[0] = QStringLiteral("Game Name=");

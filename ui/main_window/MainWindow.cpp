@@ -418,9 +418,10 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
   ShowTitle();
   if (!opened.found) {
     // Else a wrong folder would silently empty the window.
-    opened.notes.push_back({"", 0,
-                            "no earlier save here (dosbox.conf, mapper.txt or a launch script); "
-                            "the window starts fresh"});
+    ShowNotesBox(QStringLiteral("%1 holds no earlier save (dosbox.conf, mapper.txt or a launch "
+                                "script): the window starts fresh.")
+                     .arg(saveFolder_.Shown()),
+                 {});
   }
   ShowNotes(opened.notes);
 }
