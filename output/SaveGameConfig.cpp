@@ -43,9 +43,9 @@ void RefuseScriptName(const std::string& name) {
   }
   // An earlier save's folder is read without such files: they are saves in progress.
   if (platform::IsTemporaryName(name)) {
-    throw InvalidSettings(std::string(kGameNameLabel) + " must not be a name like " +
-                          std::string(platform::kTemporaryPrefix) +
-                          "XXXXXX: the save writes its files under such names");
+    throw InvalidSettings(Field::GameName,
+                          "must not be a name like " + std::string(platform::kTemporaryPrefix) +
+                              "XXXXXX: the save writes its files under such names");
   }
   for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
     if (SameIgnoringAsciiCase(name, taken)) {

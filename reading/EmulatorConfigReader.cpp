@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "output/GameFiles.h"
 #include "reading/Readers.h"
@@ -44,8 +45,7 @@ std::string KeyLine(std::size_t setting, const Value& value) {
   return std::string(kSettings[setting].key) + "=" + Shown(value.text);
 }
 
-template <std::size_t N>
-std::optional<int> ListPick(const std::array<std::string_view, N>& items, std::size_t setting,
+std::optional<int> ListPick(std::span<const std::string_view> items, std::size_t setting,
                             const Value& value, std::string_view owner, FileNotes& notes) {
   const auto found = std::find(items.begin(), items.end(), value.text);
   if (found != items.end()) return static_cast<int>(found - items.begin());

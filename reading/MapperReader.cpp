@@ -2,7 +2,6 @@
 // mapper.txt as DOSBox's mapper reads it: an event name, then its inputs, each a quoted text or
 // a word, "key N" naming the key of code N. Event names count in any case.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +76,7 @@ std::optional<std::string_view> KeyboardKey(std::string_view event) {
 }
 
 std::string PadInput(const MapperInput& input) {
-  return "key " + std::to_string(input.code) + " (" + std::string(InfoOf(input.button).caption) +
+  return "key " + std::to_string(input.code) + " (" + std::string(PadButtonName(input.button)) +
          ")";
 }
 
@@ -129,7 +128,7 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
       s.Binding(input.button).clear();
       notes.Add(pad.line, PadInput(input) + " is bound to " + Shown(pad.event) +
                               ", which the keyboard window does not offer; " +
-                              std::string(info.caption) + " key left empty");
+                              std::string(PadButtonName(input.button)) + " key left empty");
     }
   }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <utility>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
 #include "bench/QuitWhenShown.h"
 #endif
@@ -18,12 +19,10 @@ int main(int argc, char** argv) {
                *commandLine.exitStatus ? stderr : stdout);
     return *commandLine.exitStatus;
   }
-  if (!commandLine.folder.isEmpty()) {
-    const QString error = orvandel::ui::EnterSaveFolder(commandLine.folder);
-    if (!error.isEmpty()) {
-      std::fputs(error.toLocal8Bit().constData(), stderr);
-      return 2;
-    }
+  orvandel::ui::WindowStart start;
+  if (const QString error = orvandel::ui::PrepareStart(commandLine, start); !error.isEmpty()) {
+    std::fputs(error.toLocal8Bit().constData(), stderr);
+    return 2;
   }
   // Without a display Qt would abort with a screenful of plugin advice.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -35,6 +34,7 @@ int main(int argc, char** argv) {
   orvandel::ui::Application application(argc, argv);
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow Form1(binding);
+  Form1.Start(std::move(start));
   Form1.show();
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.

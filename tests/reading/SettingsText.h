@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/GameSettings.h"
+#include "reading/Notes.h"
 
 namespace orvandel::test {
 
@@ -24,7 +25,7 @@ inline std::string SettingsText(const GameSettings& s) {
                      "\nFlags:" + flag(s.SoundBlaster) + flag(s.Gus) + flag(s.PcSpeaker) +
                      flag(s.Xms) + flag(s.Ems) + flag(s.Umb) + "\n";
   for (const auto& info : PadButtons()) {
-    text += std::string(info.caption) + ": " + s.Binding(info.button) + "\n";
+    text += std::string(PadButtonName(info.button)) + ": " + s.Binding(info.button) + "\n";
   }
   return text;
 }

@@ -9,6 +9,8 @@
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
+#include "reading/Notes.h"
+#include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
 
 class QAbstractButton;
@@ -22,7 +24,9 @@ class InvalidSettings;
 namespace orvandel::ui {
 
 class ControlIndex;
+class FolderDrop;
 class PageControl;
+struct WindowStart;
 
 // The main window (object name "Form1"): its controls hold the settings of the game being
 // prepared, and its pad buttons open the keyboard window to bind a key.
@@ -31,6 +35,10 @@ class MainWindow : public QWidget, public BindingTarget {
 
  public:
   explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
+
+  // Takes the save folder the command line gave and shows the save read from it; its notes
+  // come once the window is shown.
+  void Start(WindowStart start);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
@@ -41,12 +49,24 @@ class MainWindow : public QWidget, public BindingTarget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The handlers of the buttons, connected from the layout rows.
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
+  // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
+  void SaveGameConfigIn();
+  // Ctrl+O: asks for a folder and opens it.
+  void OpenGameConfig();
+  // Reads the save in folder, shows it and makes folder the save folder; a launch script of
+  // that name is taken before the folder's others. A folder that cannot be read changes
+  // nothing.
+  void OpenFolder(const QString& folder, const QString& script = {});
+  // Every setting in its control.
+  void ShowSettings(GameSettings settings);
+  void ShowNotes(const std::vector<Note>& notes);
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
 
@@ -56,12 +76,20 @@ class MainWindow : public QWidget, public BindingTarget {
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
+  void AddFileShortcuts();
+  // The settings as they would be saved, with a refusal worded under the control's label.
+  GameSettings SettingsToSave() const;
+  // "Orvandel - " and where Save writes, once a folder was given or chosen.
+  void ShowTitle();
   void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
 
   KeyBinding& binding_;
   GameConfigSave save_;
+  SaveFolder saveFolder_;
+  std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  FolderDrop* drop_ = nullptr;
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {
