@@ -143,6 +143,9 @@ void FlushDirectory(const std::string& dir) {
   (void)Close(fd);
 }
 
+// How a file system without permission bits (FAT, exFAT) refuses to set them.
+bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
+
 }  // namespace
 
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
@@ -200,15 +203,20 @@ Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
 
 Failure CommitReplace(Replacement& file) {
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
-  // system without owners or permission bits refuses both; the file is still whole.
+  // system without owners refuses it; the file is still whole.
   if (file.owner >= 0) {
     // Kept by the result, not a cast: a fortified build insists that it is looked at.
     [[maybe_unused]] const int given =
         ::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
   }
-  (void)::fchmod(file.handle, static_cast<mode_t>(file.mode));
+  // Any other failure would leave a script that cannot run, or a file more open than it was.
   int err = 0;
-  while (::fsync(file.handle) != 0) {
+  while (::fchmod(file.handle, static_cast<mode_t>(file.mode)) != 0) {
+    if (errno == EINTR) continue;
+    if (!HoldsNoModes(errno)) err = errno;
+    break;
+  }
+  while (err == 0 && ::fsync(file.handle) != 0) {
     if (errno == EINTR) continue;
     if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
     break;

@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -276,6 +279,29 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   EXPECT_EQ(::read(reader, &byte, 1), 0);
   ::close(reader);
   EXPECT_EQ(ModeOf("pipe"), 0640u);
+}
+
+// FAT and exFAT hold no permission bits and refuse to set them: the files are whole all the
+// same, and the save goes on.
+TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
+  for (int refusal : {EPERM, ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(std::strerror(refusal));
+    ScratchDir dir;
+    test::WriteFile("dosbox.conf", "old\n");
+    const int status = test::RunInChild([refusal] {
+      if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
+      try {
+        GameConfigSave().SaveGameConfig(test::FreshSettings());
+      } catch (const OutputError& e) {
+        return e.code();
+      }
+      return 0;
+    });
+    if (status == 99) GTEST_SKIP() << "this system cannot filter a process's system calls";
+    EXPECT_EQ(status, 0);
+    ExpectGolden("fresh");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  }
 }
 
 TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
