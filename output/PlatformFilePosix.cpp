@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "output/PlatformFile.h"
@@ -143,6 +146,59 @@ void FlushDirectory(const std::string& dir) {
   (void)Close(fd);
 }
 
+// A temporary file's name: the prefix and six letters or digits, as mkostemp makes them.
+constexpr std::string_view kTemporaryPrefix = ".orvandel-";
+constexpr std::size_t kTemporaryNameLength = kTemporaryPrefix.size() + 6;
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryNameLength || !name.starts_with(kTemporaryPrefix)) return false;
+  for (char c : name.substr(kTemporaryPrefix.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the new temporary file is safe from another save's clean-up: locked by us and still
+// under its name. A file system that takes no locks cannot be cleaned up either.
+bool HeldUnderItsName(int fd, const std::string& path) {
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
+  struct stat mine, named;
+  return ::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(mine, named);
+}
+
+// Creates the temporary file beside the target and holds a lock on it while this save lives.
+// A clean-up may take the file between its creation and the lock; then another one is made.
+Failure CreateTemporary(Replacement& file) {
+  const std::string pattern = file.directory + (file.directory.back() == '/' ? "" : "/") +
+                              std::string(kTemporaryPrefix) + "XXXXXX";
+  int err = EAGAIN;  // should every attempt be taken away
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.temporary = pattern;
+    int fd;
+    do {
+      fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      err = errno;
+      break;
+    }
+    if (HeldUnderItsName(fd, file.temporary)) {
+      file.handle = fd;
+      return {};
+    }
+    (void)Close(fd);  // the clean-up that holds it removes it
+  }
+  file.temporary.clear();
+  return FailureOf(err);
+}
+
 // How a file system without permission bits (FAT, exFAT) refuses to set them.
 bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
 
@@ -173,18 +229,41 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
     file.mode = (executable ? 0777u : 0666u) & ~CurrentUmask();
   }
 
-  const std::string dir = DirectoryOf(file.target);
-  file.temporary = dir + (dir.back() == '/' ? "" : "/") + ".orvandel-XXXXXX";
-  int fd;
-  do {
-    fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    file.temporary.clear();
-    return FailureOf(errno);
+  file.directory = DirectoryOf(file.target);
+  return CreateTemporary(file);
+}
+
+void RemoveStaleTemporaries(const Replacement& file) {
+  const int dirFd = ::open(file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* entries = ::fdopendir(dirFd);
+  if (!entries) {
+    (void)Close(dirFd);
+    return;
   }
-  file.handle = fd;
-  return {};
+  const std::string_view own =
+      std::string_view(file.temporary).substr(file.temporary.rfind('/') + 1);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name) || name == own) continue;
+    // Regular files only, each looked at without following a link and opened without waiting.
+    struct stat named, opened;
+    if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+      continue;
+    }
+    const int fd =
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Unlocked: the save that made it is gone.
+    if (::fstat(fd, &opened) == 0 && SameFile(named, opened) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      (void)::unlinkat(dirFd, entry->d_name, 0);
+    }
+    (void)Close(fd);
+  }
+  ::closedir(entries);
 }
 
 Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
@@ -221,17 +300,18 @@ Failure CommitReplace(Replacement& file) {
     if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
     break;
   }
+  // The lock stays on a second descriptor until the rename: once unlocked, the file would be
+  // another save's to clean up. The close still reports what it alone can tell.
+  const int holder = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
   const int closed = Close(file.handle);
   file.handle = -1;
   if (err == 0) err = closed;
   if (err == 0 && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    (void)::unlink(file.temporary.c_str());
-    file.temporary.clear();
-    return FailureOf(err);
-  }
+  if (err != 0) (void)::unlink(file.temporary.c_str());
+  if (holder >= 0) (void)Close(holder);
   file.temporary.clear();
-  FlushDirectory(DirectoryOf(file.target));
+  if (err != 0) return FailureOf(err);
+  FlushDirectory(file.directory);
   return {};
 }
 

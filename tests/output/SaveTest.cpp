@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
@@ -327,6 +331,136 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
                 {"real/keen.gpe", "file " + Fixture("output/golden/full/keen.gpe")},
             }));
   EXPECT_EQ(ModeOf("real/keen.gpe"), 0700u);
+}
+
+// A save of one file in another process, stopped once its temporary file is written, until
+// it is killed or let go on.
+class StoppedSave {
+ public:
+  explicit StoppedSave(const std::string& name) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      int status = 1;
+      try {
+        TextOutputFile file;
+        file.Open(name);
+        file.Write(std::string(3 * TextOutputFile::kBufferSize, 'o'));
+        char c = 'r';
+        if (::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1) {
+          file.Close();
+          status = 0;
+        }
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c;
+    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the other save failed");
+    ::close(ready[0]);
+  }
+  ~StoppedSave() {
+    if (pid_ > 0) Kill();
+  }
+  StoppedSave(const StoppedSave&) = delete;
+  StoppedSave& operator=(const StoppedSave&) = delete;
+
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  // Lets it close its file; its exit status, 0 when that worked.
+  int Finish() {
+    const char c = 'g';
+    if (::write(go_, &c, 1) != 1) return -1;
+    return Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+    }
+    pid_ = -1;
+    ::close(go_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
+  ScratchDir dir;
+  // Near the naming, or of it but no regular file: none of them is a save's leftover.
+  for (const char* name : {".orvandel-abcde", ".orvandel-abcdefg", ".orvandel-ab.def",
+                           "orvandel-abcdef", ".orvandel-"}) {
+    test::WriteFile(name, "kept\n");
+  }
+  fs::create_directory(".orvandel-dir001");
+  test::WriteFile(".orvandel-dir001/inside", "kept\n");
+  test::WriteFile("linked", "kept\n");
+  fs::create_symlink("linked", ".orvandel-link01");
+  ASSERT_EQ(::mkfifo(".orvandel-fifo01", 0644), 0);
+  const auto kept = test::Snapshot();
+
+  StoppedSave("keen.gpe").Kill();
+  test::WriteFile(".orvandel-Stale9", "left by a save killed long ago\n");
+  ASSERT_EQ(test::Snapshot().size(), kept.size() + 2);
+
+  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  auto expected = kept;
+  for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+    expected[name] = "file " + Fixture(std::string("output/golden/fresh/") + name);
+  }
+  EXPECT_EQ(test::Snapshot(), expected);
+}
+
+TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
+  ScratchDir dir;
+  StoppedSave other("other.gpe");
+  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  const auto names = Entries();
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
+            1);
+  EXPECT_EQ(other.Finish(), 0);
+  EXPECT_EQ(ReadFile("other.gpe"), std::string(3 * TextOutputFile::kBufferSize, 'o'));
+  EXPECT_EQ(Entries(),
+            (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
+}
+
+// Each save clears the folder while the other may be making its temporary file.
+TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
+  ScratchDir dir(test::MemoryBacked());
+  const auto saves = [](const char* name) {
+    return [name] {
+      for (int i = 0; i < 300; ++i) {
+        try {
+          GameConfigSave().SaveGameConfig(test::FreshSettings(name));
+        } catch (const OutputError& e) {
+          std::fprintf(stderr, "save %d of %s: %s\n", i, name, e.Explanation().c_str());
+          return 1;
+        }
+      }
+      return 0;
+    };
+  };
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) ::_exit(saves("other.gpe")());
+  EXPECT_EQ(saves("keen.gpe")(), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Entries(),
+            (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
 }
 
 // The launch script run by real shells, with the card and the menu moved into a scratch tree
