@@ -108,6 +108,82 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
 }
 
+struct PartialSave {
+  const char* what;
+  const char* gameName;
+  const char* blocked;  // a directory in the way, or a read-only file with readOnly
+  bool readOnly;
+  std::string reason;  // the system's, in the explanation's first line
+  std::string saved;   // the line beneath it
+  std::vector<const char*> written;
+};
+
+void PrintTo(const PartialSave& x, std::ostream* os) { *os << x.what; }
+
+class PartialSaves : public ::testing::TestWithParam<PartialSave> {};
+
+// The files before the failing one are replaced already; the error box must say so.
+TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
+  const PartialSave& p = GetParam();
+  ScratchDir dir;
+  fs::permissions(".", fs::perms::all);  // for the ordinary user below
+  if (p.readOnly) {
+    test::WriteFile(p.blocked, "kept\n");
+    fs::permissions(p.blocked, fs::perms::owner_read | fs::perms::others_read);
+  } else if (p.blocked) {
+    fs::create_directory(p.blocked);
+  }
+  auto settings = test::FullSettings();
+  settings.GameName = p.gameName;
+  const std::string path = dir.path().string() + "/" + (p.blocked ? p.blocked : "");
+  const std::string expected = (p.blocked ? "While writing " + path + ": " + p.reason : p.reason) +
+                               (p.saved.empty() ? "" : "\n" + p.saved);
+  const int status = test::RunInChild(
+      [&] {
+        try {
+          GameConfigSave().SaveGameConfig(settings);
+        } catch (const OutputError& e) {
+          if (e.Details() == expected) return 0;
+          std::fprintf(stderr, "details: %s\n", e.Details().c_str());
+          return 2;
+        }
+        return 1;
+      },
+      /*unprivileged=*/p.readOnly);
+  EXPECT_EQ(status, 0) << "expected: " << expected;
+  for (const char* file : p.written) {
+    EXPECT_EQ(ReadFile(file), Fixture(std::string("output/golden/full/") + file)) << file;
+  }
+  EXPECT_EQ(Entries().size(), p.written.size() + (p.blocked ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachFile, PartialSaves,
+    ::testing::Values(
+        PartialSave{"AtTheConfig", "keen.gpe", "dosbox.conf", false, "Is a directory", "", {}},
+        PartialSave{"AtTheScript",
+                    "keen.gpe",
+                    "keen.gpe",
+                    false,
+                    "Is a directory",
+                    "dosbox.conf was saved; keen.gpe was not.",
+                    {"dosbox.conf"}},
+        PartialSave{"AtTheScriptWithoutAName",
+                    "",
+                    nullptr,
+                    false,
+                    "The launch script needs a Game Name: it is saved under that name.",
+                    "dosbox.conf was saved; the launch script was not.",
+                    {"dosbox.conf"}},
+        PartialSave{"AtTheMapperFile",
+                    "keen.gpe",
+                    "mapper.txt",
+                    true,
+                    "Permission denied",
+                    "dosbox.conf and keen.gpe were saved; mapper.txt was not.",
+                    {"dosbox.conf", "keen.gpe"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysWhole) {
   ScratchDir dir;
   GameConfigSave save;

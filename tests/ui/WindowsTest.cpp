@@ -449,7 +449,7 @@ class WindowsTest : public QObject {
                                 << ""
                                 << "I/O error 105." << true
                                 << "The launch script needs a Game Name: it is saved under that "
-                                   "name.";
+                                   "name.\ndosbox.conf was saved; the launch script was not.";
     QTest::newRow("line break") << "Edit2"
                                 << "games\nkeen"
                                 << "Game Directory must not contain a line break or a NUL "
@@ -499,7 +499,8 @@ class WindowsTest : public QObject {
     const auto box = PressAndCatchBox(Button("Button1"));
     QVERIFY(box);
     QCOMPARE(box->text, QStringLiteral("File access denied."));
-    QCOMPARE(box->informative, QStringLiteral("While writing %1/keen.gpe: Is a directory")
+    QCOMPARE(box->informative, QStringLiteral("While writing %1/keen.gpe: Is a directory\n"
+                                              "dosbox.conf was saved; keen.gpe was not.")
                                    .arg(QString::fromStdString(scratch_->path().string())));
     QVERIFY(box->titleWhole);
     QVERIFY(!QFile::exists("mapper.txt"));
@@ -1170,6 +1171,20 @@ class WindowsTest : public QObject {
     TForm2 keyboard(*binding_, *form_);
     QCOMPARE(form_->pos(), screen ? Placed(290, 247) : QPoint(0, 0));
     QCOMPARE(keyboard.pos(), screen ? Placed(313, 170) : QPoint(0, 0));
+  }
+
+  // A save that fails at its last file has replaced the two before it: the box says so.
+  void errorBoxSaysWhichFilesWereSaved() {
+    Edit("Edit1")->setText(QStringLiteral("keen.gpe"));
+    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    const auto box = PressAndCatchBox(Button("Button1"));
+    QVERIFY(box);
+    QCOMPARE(box->text, QStringLiteral("File access denied."));
+    QCOMPARE(box->informative,
+             QStringLiteral("While writing %1/mapper.txt: Is a directory\n"
+                            "dosbox.conf and keen.gpe were saved; mapper.txt was not.")
+                 .arg(QString::fromStdString(scratch_->path().string())));
+    QVERIFY(QFile::exists("keen.gpe"));
   }
 };
 
