@@ -94,8 +94,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   if (!positional.isEmpty()) result.folder = positional.first();
-  result.displayChosen =
-      parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
+  result.platform = parser.value(QStringLiteral("platform"));
+  result.display = parser.value(QStringLiteral("display"));
   return result;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <string>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
 #include "bench/QuitWhenShown.h"
 #endif
@@ -7,6 +8,7 @@
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/DisplayCheck.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
@@ -26,10 +28,11 @@ int main(int argc, char** argv) {
     }
   }
   // Without a display Qt would abort with a screenful of plugin advice.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !commandLine.displayChosen) {
-    std::fputs("orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-               stderr);
+  if (const std::string missing =
+          orvandel::ui::MissingDisplay(commandLine.platform.toLocal8Bit().toStdString(),
+                                       commandLine.display.toLocal8Bit().toStdString());
+      !missing.empty()) {
+    std::fprintf(stderr, "orvandel: %s\n", missing.c_str());
     return 1;
   }
   orvandel::ui::Application application(argc, argv);
