@@ -61,6 +61,8 @@ cases=(
   "-v|0|=orvandel $version|"
   "--help|0|~Usage: orvandel [options] [FOLDER]|"
   "-h|0|~  -v, --version  Displays the version and exits.|"
+  "--help|0|~  -geometry +X+Y      Where the main window opens; its size is fixed.|"
+  "--help|0|~The windows keep their own look: -style changes nothing.|"
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
   "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
   "$work/plain-file|2||=orvandel: cannot save in '$work/plain-file': Not a directory"
