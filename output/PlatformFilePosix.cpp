@@ -162,15 +162,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the new temporary file is safe from another save's clean-up: locked by us and still
-// under its name. A file system that takes no locks cannot be cleaned up either.
-bool HeldUnderItsName(int fd, const std::string& path) {
+// Whether the new temporary file is safe from another save's clean-up: locked by us and not
+// removed before the lock. A file system that takes no locks cannot be cleaned up either.
+bool Held(int fd) {
   int locked;
   while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
-  struct stat mine, named;
-  return ::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(mine, named);
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
 // Creates the temporary file beside the target and holds a lock on it while this save lives.
@@ -189,7 +189,7 @@ Failure CreateTemporary(Replacement& file) {
       err = errno;
       break;
     }
-    if (HeldUnderItsName(fd, file.temporary)) {
+    if (Held(fd)) {
       file.handle = fd;
       return {};
     }
@@ -234,13 +234,9 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
 }
 
 void RemoveStaleTemporaries(const Replacement& file) {
-  const int dirFd = ::open(file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  DIR* entries = ::fdopendir(dirFd);
-  if (!entries) {
-    (void)Close(dirFd);
-    return;
-  }
+  DIR* entries = ::opendir(file.directory.c_str());
+  if (!entries) return;
+  const int dirFd = ::dirfd(entries);
   const std::string_view own =
       std::string_view(file.temporary).substr(file.temporary.rfind('/') + 1);
   while (const dirent* entry = ::readdir(entries)) {
