@@ -1173,18 +1173,20 @@ class WindowsTest : public QObject {
     QCOMPARE(keyboard.pos(), screen ? Placed(313, 170) : QPoint(0, 0));
   }
 
-  // A save that fails at its last file has replaced the two before it: the box says so.
+  // A save that fails at its last file has replaced the two before it: the box says so, and
+  // it is so.
   void errorBoxSaysWhichFilesWereSaved() {
-    Edit("Edit1")->setText(QStringLiteral("keen.gpe"));
+    orvandel::test::WriteFile("dosbox.conf", "older\n");
     QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    QTest::keyClicks(Edit("Edit1"), "keen.gpe");
     const auto box = PressAndCatchBox(Button("Button1"));
     QVERIFY(box);
-    QCOMPARE(box->text, QStringLiteral("File access denied."));
     QCOMPARE(box->informative,
              QStringLiteral("While writing %1/mapper.txt: Is a directory\n"
                             "dosbox.conf and keen.gpe were saved; mapper.txt was not.")
                  .arg(QString::fromStdString(scratch_->path().string())));
-    QVERIFY(QFile::exists("keen.gpe"));
+    QCOMPARE(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
+    QCOMPARE(ReadFile("keen.gpe"), Fixture("output/golden/fresh/keen.gpe"));
   }
 };
 
