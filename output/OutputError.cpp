@@ -23,6 +23,28 @@ std::string OutputError::Explanation() const {
   return "While writing " + path_ + (reason_.empty() ? "" : ": " + reason_);
 }
 
+void OutputError::NoteSaved(std::vector<std::string> saved, std::string failed) {
+  saved_ = std::move(saved);
+  failed_ = std::move(failed);
+}
+
+std::string OutputError::SavedSentence() const {
+  if (saved_.empty()) return {};
+  std::string names = saved_.front();
+  for (std::size_t i = 1; i < saved_.size(); ++i) {
+    names += (i + 1 == saved_.size() ? " and " : ", ") + saved_[i];
+  }
+  return names + (saved_.size() == 1 ? " was" : " were") + " saved; " + failed_ + " was not.";
+}
+
+std::string OutputError::Details() const {
+  std::string text = Explanation();
+  if (const std::string saved = SavedSentence(); !saved.empty()) {
+    text += (text.empty() ? "" : "\n") + saved;
+  }
+  return text;
+}
+
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   // Compared as unsigned bytes, so a message ending in a non-ASCII byte gets its stop too.

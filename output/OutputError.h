@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/GameSettings.h"
 
@@ -37,11 +38,22 @@ class OutputError : public std::runtime_error {
   // What the error box says beneath the message, such as
   // "While writing /home/user/doom/dosbox.conf: No space left on device".
   std::string Explanation() const;
+  // The files the save had replaced before this failure, and the one it failed at, by the
+  // names the user knows them by.
+  void NoteSaved(std::vector<std::string> saved, std::string failed);
+  // "dosbox.conf and doom.gpe were saved; mapper.txt was not.", or nothing where the save
+  // failed at its first file.
+  std::string SavedSentence() const;
+  // What the error box says beneath the message: the explanation and, on a line of its own,
+  // the saved sentence.
+  std::string Details() const;
 
  private:
   int code_;
   std::string path_;
   std::string reason_;
+  std::vector<std::string> saved_;
+  std::string failed_;
 };
 
 // Settings that cannot be written faithfully; raised before any file is opened. It names the

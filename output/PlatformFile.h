@@ -40,14 +40,16 @@ struct Replacement {
   FileHandle handle{};
   std::string temporary;  // the file being written
   std::string target;     // what it replaces: the name, or the file a link leads to
+  std::string directory;  // the target's, where the temporary file is
   unsigned mode = 0;      // permission bits it gets
   long owner = -1;        // owner and group it keeps, -1 where nothing is to keep
   long group = -1;
 };
 
 // Resolves a link, checks that the name is absent or a regular file this process may write,
-// and creates the temporary file in the target's directory. Opens nothing that can block.
-// An executable file gets the execute bit wherever it has the read bit.
+// and creates the temporary file in the target's directory, held (locked) until it is
+// committed or abandoned. Opens nothing that can block. An executable file gets the execute
+// bit wherever it has the read bit.
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file);
 // Writes all bytes, continuing short writes.
 Failure WriteFile(FileHandle handle, const char* data, std::size_t size);
@@ -56,6 +58,9 @@ Failure WriteFile(FileHandle handle, const char* data, std::size_t size);
 Failure CommitReplace(Replacement& file);
 // Closes and removes the temporary file.
 void AbandonReplace(Replacement& file);
+// Removes the temporary files in the file's directory that no live save holds: those of
+// saves that were killed.
+void RemoveStaleTemporaries(const Replacement& file);
 
 // The name as the user knows it, made absolute against the current directory.
 std::string AbsoluteName(const std::string& name);

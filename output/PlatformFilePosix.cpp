@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "output/PlatformFile.h"
@@ -143,6 +146,50 @@ void FlushDirectory(const std::string& dir) {
   (void)Close(fd);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the new temporary file is safe from another save's clean-up: locked by us and not
+// removed before the lock. A file system that takes no locks cannot be cleaned up either.
+bool Held(int fd) {
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Creates the temporary file beside the target and holds a lock on it while this save lives.
+// A clean-up may take the file between its creation and the lock; then another one is made.
+Failure CreateTemporary(Replacement& file) {
+  const std::string pattern = file.directory + (file.directory.back() == '/' ? "" : "/") +
+                              std::string(kTemporaryPrefix) + "XXXXXX";
+  int err = EAGAIN;  // should every attempt be taken away
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.temporary = pattern;
+    int fd;
+    do {
+      fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      err = errno;
+      break;
+    }
+    if (Held(fd)) {
+      file.handle = fd;
+      return {};
+    }
+    (void)Close(fd);  // the clean-up that holds it removes it
+  }
+  file.temporary.clear();
+  return FailureOf(err);
+}
+
+// How a file system without permission bits (FAT, exFAT) refuses to set them.
+bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
+
 }  // namespace
 
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
@@ -170,18 +217,37 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
     file.mode = (executable ? 0777u : 0666u) & ~CurrentUmask();
   }
 
-  const std::string dir = DirectoryOf(file.target);
-  file.temporary = dir + (dir.back() == '/' ? "" : "/") + std::string(kTemporaryPrefix) + "XXXXXX";
-  int fd;
-  do {
-    fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    file.temporary.clear();
-    return FailureOf(errno);
+  file.directory = DirectoryOf(file.target);
+  return CreateTemporary(file);
+}
+
+void RemoveStaleTemporaries(const Replacement& file) {
+  DIR* entries = ::opendir(file.directory.c_str());
+  if (!entries) return;
+  const int dirFd = ::dirfd(entries);
+  const std::string_view own =
+      std::string_view(file.temporary).substr(file.temporary.rfind('/') + 1);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name) || name == own) continue;
+    // Regular files only, each looked at without following a link and opened without waiting.
+    struct stat named, opened;
+    if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+      continue;
+    }
+    const int fd =
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Unlocked: the save that made it is gone.
+    if (::fstat(fd, &opened) == 0 && SameFile(named, opened) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      (void)::unlinkat(dirFd, entry->d_name, 0);
+    }
+    (void)Close(fd);
   }
-  file.handle = fd;
-  return {};
+  ::closedir(entries);
 }
 
 Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
@@ -200,30 +266,36 @@ Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
 
 Failure CommitReplace(Replacement& file) {
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
-  // system without owners or permission bits refuses both; the file is still whole.
+  // system without owners refuses it; the file is still whole.
   if (file.owner >= 0) {
     // Kept by the result, not a cast: a fortified build insists that it is looked at.
     [[maybe_unused]] const int given =
         ::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
   }
-  (void)::fchmod(file.handle, static_cast<mode_t>(file.mode));
+  // Any other failure would leave a script that cannot run, or a file more open than it was.
   int err = 0;
-  while (::fsync(file.handle) != 0) {
+  while (::fchmod(file.handle, static_cast<mode_t>(file.mode)) != 0) {
+    if (errno == EINTR) continue;
+    if (!HoldsNoModes(errno)) err = errno;
+    break;
+  }
+  while (err == 0 && ::fsync(file.handle) != 0) {
     if (errno == EINTR) continue;
     if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
     break;
   }
+  // The lock stays on a second descriptor until the rename: once unlocked, the file would be
+  // another save's to clean up. The close still reports what it alone can tell.
+  const int holder = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
   const int closed = Close(file.handle);
   file.handle = -1;
   if (err == 0) err = closed;
   if (err == 0 && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    (void)::unlink(file.temporary.c_str());
-    file.temporary.clear();
-    return FailureOf(err);
-  }
+  if (err != 0) (void)::unlink(file.temporary.c_str());
+  if (holder >= 0) (void)Close(holder);
   file.temporary.clear();
-  FlushDirectory(DirectoryOf(file.target));
+  if (err != 0) return FailureOf(err);
+  FlushDirectory(file.directory);
   return {};
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
@@ -85,10 +87,23 @@ void CheckSettings(const GameSettings& s) {
 
 void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
   CheckSettings(settings);
+  // Each stage with the name the user knows its file by.
+  using Writer = void (*)(TextOutputFile&, const GameSettings&);
+  const std::pair<Writer, std::string> stages[] = {
+      {WriteEmulatorConfig, kEmulatorConfigName},
+      {WriteLaunchScript, settings.GameName.empty() ? "the launch script" : settings.GameName},
+      {WriteMapperFile, kMapperFileName}};
   TextOutputFile file;
-  WriteEmulatorConfig(file, settings);
-  WriteLaunchScript(file, settings);
-  WriteMapperFile(file, settings);
+  std::vector<std::string> saved;
+  for (const auto& [write, name] : stages) {
+    try {
+      write(file, settings);
+    } catch (OutputError& e) {
+      e.NoteSaved(std::move(saved), name);
+      throw;
+    }
+    saved.push_back(name);
+  }
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
 

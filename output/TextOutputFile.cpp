@@ -22,6 +22,10 @@ void TextOutputFile::Open(const std::string& name, Kind kind) {
   }
   if (auto failed = platform::BeginReplace(name, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
+  if (std::find(cleaned_.begin(), cleaned_.end(), file_.directory) == cleaned_.end()) {
+    platform::RemoveStaleTemporaries(file_);
+    cleaned_.push_back(file_.directory);
+  }
 }
 
 void TextOutputFile::Write(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/PlatformFile.h"
 
@@ -43,6 +44,7 @@ class TextOutputFile {
   std::string name_;
   bool open_ = false;
   platform::Replacement file_;
+  std::vector<std::string> cleaned_;  // directories rid of killed saves' files, once each
   std::array<char, kBufferSize> buffer_{};
   std::size_t used_ = 0;
 };

@@ -77,7 +77,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QString text = parser.helpText();
     text.replace(0, text.indexOf(QLatin1Char('\n')),
                  QStringLiteral("Usage: %1 [options] [FOLDER]").arg(QLatin1String(kProgram)));
-    text += QStringLiteral("\nQt's standard options (-platform, -style, -display ...) work too.\n");
+    // Only these of Qt's own options change anything: the windows' style is set after Qt's.
+    text += QStringLiteral(
+        "\nQt's options that work here:\n"
+        "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
+        "  -display DISPLAY    The X display to open the window on.\n"
+        "  -geometry +X+Y      Where the main window opens; its size is fixed.\n"
+        "The windows keep their own look: -style changes nothing.\n");
     result.exitStatus = 0;
     result.text = text;
     return result;
@@ -97,8 +103,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (!positional.isEmpty()) result.folder = positional.first();
   result.fromMenu = parser.isSet(fromMenu);
-  result.displayChosen =
-      parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
+  result.platform = parser.value(QStringLiteral("platform"));
+  result.display = parser.value(QStringLiteral("display"));
   return result;
 }
 

@@ -17,9 +17,10 @@ struct CommandLine {
   // output (status 0) or the one line for standard error.
   std::optional<int> exitStatus;
   QString text;
-  QString folder;              // where the files are saved; empty: the current directory
-  bool fromMenu = false;       // "--from-menu", which only the desktop entry gives
-  bool displayChosen = false;  // "-platform" or "-display" given: Qt is told where to draw
+  QString folder;         // where the files are saved; empty: the current directory
+  bool fromMenu = false;  // "--from-menu", which only the desktop entry gives
+  QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
+  QString display;
 };
 
 // Reads the arguments, the program's name first. Needs no application object and no display.

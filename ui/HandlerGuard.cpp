@@ -15,7 +15,7 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (const OutputError& e) {
     // File names reach the core as the locale's 8-bit bytes, and come back so.
     ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())),
-                 QString::fromLocal8Bit(e.Explanation()));
+                 QString::fromLocal8Bit(e.Details()));
   } catch (const std::exception& e) {
     ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())));
   } catch (...) {

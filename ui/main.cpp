@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <string>
 #include <utility>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
 #include "bench/QuitWhenShown.h"
@@ -8,6 +9,7 @@
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/DisplayCheck.h"
 #include "ui/main_window/MainWindow.h"
 
 int main(int argc, char** argv) {
@@ -25,20 +27,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Without a display Qt would abort with a screenful of plugin advice.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !commandLine.displayChosen) {
-    std::fputs("orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-               stderr);
+  if (const std::string missing =
+          orvandel::ui::MissingDisplay(commandLine.platform.toLocal8Bit().toStdString(),
+                                       commandLine.display.toLocal8Bit().toStdString());
+      !missing.empty()) {
+    std::fprintf(stderr, "orvandel: %s\n", missing.c_str());
     return 1;
   }
   orvandel::ui::Application application(argc, argv);
   orvandel::KeyBinding binding;
-  orvandel::ui::MainWindow Form1(binding);
-  Form1.Start(std::move(start));
-  Form1.show();
+  orvandel::ui::MainWindow mainWindow(binding);
+  mainWindow.Start(std::move(start));
+  mainWindow.show();
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.
-  orvandel::bench::QuitWhenShown quit(Form1);
+  orvandel::bench::QuitWhenShown quit(mainWindow);
 #endif
   return application.exec();
 }

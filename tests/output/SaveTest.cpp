@@ -2,11 +2,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
@@ -98,6 +107,82 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   EXPECT_EQ(ReadFile("dosbox.conf"), "kept\n");
   EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
 }
+
+struct PartialSave {
+  const char* what;
+  const char* gameName;
+  const char* blocked;  // a directory in the way, or a read-only file with readOnly
+  bool readOnly;
+  std::string reason;  // the system's, in the explanation's first line
+  std::string saved;   // the line beneath it
+  std::vector<const char*> written;
+};
+
+void PrintTo(const PartialSave& x, std::ostream* os) { *os << x.what; }
+
+class PartialSaves : public ::testing::TestWithParam<PartialSave> {};
+
+// The files before the failing one are replaced already; the error box must say so.
+TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
+  const PartialSave& p = GetParam();
+  ScratchDir dir;
+  fs::permissions(".", fs::perms::all);  // for the ordinary user below
+  if (p.readOnly) {
+    test::WriteFile(p.blocked, "kept\n");
+    fs::permissions(p.blocked, fs::perms::owner_read | fs::perms::others_read);
+  } else if (p.blocked) {
+    fs::create_directory(p.blocked);
+  }
+  auto settings = test::FullSettings();
+  settings.GameName = p.gameName;
+  const std::string path = dir.path().string() + "/" + (p.blocked ? p.blocked : "");
+  const std::string expected = (p.blocked ? "While writing " + path + ": " + p.reason : p.reason) +
+                               (p.saved.empty() ? "" : "\n" + p.saved);
+  const int status = test::RunInChild(
+      [&] {
+        try {
+          GameConfigSave().SaveGameConfig(settings);
+        } catch (const OutputError& e) {
+          if (e.Details() == expected) return 0;
+          std::fprintf(stderr, "details: %s\n", e.Details().c_str());
+          return 2;
+        }
+        return 1;
+      },
+      /*unprivileged=*/p.readOnly);
+  EXPECT_EQ(status, 0) << "expected: " << expected;
+  for (const char* file : p.written) {
+    EXPECT_EQ(ReadFile(file), Fixture(std::string("output/golden/full/") + file)) << file;
+  }
+  EXPECT_EQ(Entries().size(), p.written.size() + (p.blocked ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachFile, PartialSaves,
+    ::testing::Values(
+        PartialSave{"AtTheConfig", "keen.gpe", "dosbox.conf", false, "Is a directory", "", {}},
+        PartialSave{"AtTheScript",
+                    "keen.gpe",
+                    "keen.gpe",
+                    false,
+                    "Is a directory",
+                    "dosbox.conf was saved; keen.gpe was not.",
+                    {"dosbox.conf"}},
+        PartialSave{"AtTheScriptWithoutAName",
+                    "",
+                    nullptr,
+                    false,
+                    "The launch script needs a Game Name: it is saved under that name.",
+                    "dosbox.conf was saved; the launch script was not.",
+                    {"dosbox.conf"}},
+        PartialSave{"AtTheMapperFile",
+                    "keen.gpe",
+                    "mapper.txt",
+                    true,
+                    "Permission denied",
+                    "dosbox.conf and keen.gpe were saved; mapper.txt was not.",
+                    {"dosbox.conf", "keen.gpe"}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysWhole) {
   ScratchDir dir;
@@ -300,6 +385,29 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   EXPECT_EQ(ModeOf("pipe"), 0640u);
 }
 
+// FAT and exFAT hold no permission bits and refuse to set them: the files are whole all the
+// same, and the save goes on.
+TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
+  for (int refusal : {EPERM, ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(std::strerror(refusal));
+    ScratchDir dir;
+    test::WriteFile("dosbox.conf", "old\n");
+    const int status = test::RunInChild([refusal] {
+      if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
+      try {
+        GameConfigSave().SaveGameConfig(test::FreshSettings());
+      } catch (const OutputError& e) {
+        return e.code();
+      }
+      return 0;
+    });
+    if (status == 99) GTEST_SKIP() << "this system cannot filter a process's system calls";
+    EXPECT_EQ(status, 0);
+    ExpectGolden("fresh");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  }
+}
+
 TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
   ScratchDir dir;
   fs::create_directories("real/conf");
@@ -324,6 +432,191 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
             }));
   EXPECT_EQ(ModeOf("real/keen.gpe"), 0700u);
 }
+
+// A save of one file in another process, stopped once its temporary file is written, until
+// it is killed or let go on.
+class StoppedSave {
+ public:
+  explicit StoppedSave(const std::string& name) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      int status = 1;
+      try {
+        TextOutputFile file;
+        file.Open(name);
+        file.Write(std::string(3 * TextOutputFile::kBufferSize, 'o'));
+        char c = 'r';
+        if (::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1) {
+          file.Close();
+          status = 0;
+        }
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c;
+    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the other save failed");
+    ::close(ready[0]);
+  }
+  ~StoppedSave() {
+    if (pid_ > 0) Kill();
+  }
+  StoppedSave(const StoppedSave&) = delete;
+  StoppedSave& operator=(const StoppedSave&) = delete;
+
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  // Lets it close its file; its exit status, 0 when that worked.
+  int Finish() {
+    const char c = 'g';
+    if (::write(go_, &c, 1) != 1) return -1;
+    return Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+    }
+    pid_ = -1;
+    ::close(go_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
+  ScratchDir dir;
+  // Near the naming, or of it but no regular file: none of them is a save's leftover.
+  for (const char* name : {".orvandel-abcde", ".orvandel-abcdefg", ".orvandel-ab.def",
+                           "orvandel-abcdef", ".orvandel-"}) {
+    test::WriteFile(name, "kept\n");
+  }
+  fs::create_directory(".orvandel-dir001");
+  test::WriteFile(".orvandel-dir001/inside", "kept\n");
+  test::WriteFile("linked", "kept\n");
+  fs::create_symlink("linked", ".orvandel-link01");
+  ASSERT_EQ(::mkfifo(".orvandel-fifo01", 0644), 0);
+  const auto kept = test::Snapshot();
+
+  StoppedSave("keen.gpe").Kill();
+  test::WriteFile(".orvandel-Stale9", "left by a save killed long ago\n");
+  ASSERT_EQ(test::Snapshot().size(), kept.size() + 2);
+
+  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  auto expected = kept;
+  for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+    expected[name] = "file " + Fixture(std::string("output/golden/fresh/") + name);
+  }
+  EXPECT_EQ(test::Snapshot(), expected);
+}
+
+TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
+  ScratchDir dir;
+  StoppedSave other("other.gpe");
+  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  const auto names = Entries();
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
+            1);
+  EXPECT_EQ(other.Finish(), 0);
+  EXPECT_EQ(ReadFile("other.gpe"), std::string(3 * TextOutputFile::kBufferSize, 'o'));
+  EXPECT_EQ(Entries(),
+            (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
+}
+
+// Each save clears the folder while the other may be making its temporary file.
+TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
+  ScratchDir dir(test::MemoryBacked());
+  const auto saves = [](const char* name) {
+    return [name] {
+      for (int i = 0; i < 300; ++i) {
+        try {
+          GameConfigSave().SaveGameConfig(test::FreshSettings(name));
+        } catch (const OutputError& e) {
+          std::fprintf(stderr, "save %d of %s: %s\n", i, name, e.Explanation().c_str());
+          return 1;
+        }
+      }
+      return 0;
+    };
+  };
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) ::_exit(saves("other.gpe")());
+  EXPECT_EQ(saves("keen.gpe")(), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Entries(),
+            (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
+}
+
+// The launch script run by real shells, with the card and the menu moved into a scratch tree
+// and a dosbox that records how it was called.
+class ScriptRun : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
+  const auto& [dosboxDir, gameDir] = GetParam();
+  for (const std::string shell : {"dash", "busybox sh"}) {
+    SCOPED_TRACE(shell);
+    const std::string program = shell.substr(0, shell.find(' '));
+    ASSERT_TRUE(test::OnPath(program))
+        << program << " is not installed; the test command installs it";
+    ScratchDir dir;
+    const std::string top = dir.path().string();
+    const fs::path root = dir.path() / "sd" / dosboxDir;
+    const fs::path game = root / gameDir;
+    fs::create_directories(game);
+    fs::create_directories(dir.path() / "gp2x");
+    test::WriteFile(root / "dosbox", "#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > \"$RUNLOG\"\n");
+    test::WriteFile(dir.path() / "gp2x/gp2xmenu", "#!/bin/sh\necho menu >> \"$RUNLOG\"\n");
+    fs::permissions(root / "dosbox", fs::perms::owner_all);
+    fs::permissions(dir.path() / "gp2x/gp2xmenu", fs::perms::owner_all);
+
+    auto s = test::FreshSettings("run.gpe");
+    s.DosBoxDir = dosboxDir;
+    s.GameDir = gameDir;
+    GameConfigSave().SaveGameConfig(s);
+    test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
+    const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
+                                "/moved.gpe' >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::istringstream log(ReadFile(dir.path() / "log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(dir.path() / "log");
+    EXPECT_EQ(lines[0], "-conf");
+    EXPECT_EQ(lines[1], top + "/sd/" + dosboxDir + "/" + gameDir + "/dosbox.conf");
+    EXPECT_TRUE(fs::equivalent(lines[2], game)) << lines[2];
+    EXPECT_EQ(lines[3], "menu");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, ScriptRun,
+    ::testing::Values(std::pair<std::string, std::string>{"dosbox", "games/keen"},
+                      std::pair<std::string, std::string>{"My Games", "Space Quest"},
+                      std::pair<std::string, std::string>{"it's", "o'neil"},
+                      std::pair<std::string, std::string>{"$HOME", "$(id)"},
+                      std::pair<std::string, std::string>{"a;b", "c&d"},
+                      std::pair<std::string, std::string>{"`id`", "x`touch y`"},
+                      std::pair<std::string, std::string>{"*", "?[a]\\b"},
+                      std::pair<std::string, std::string>{"100%", "d\xc3\xa9j\xc3\xa0 vu"},
+                      std::pair<std::string, std::string>{"dosbox", ""}),
+    [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace orvandel

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -73,7 +74,15 @@ TEST(TextOutputFile, ReplacesAnExistingFileWholeOnlyAtClose) {
   EXPECT_EQ(test::Snapshot(), (std::map<std::string, std::string>{{"old", "file "}}));
 }
 
-enum class Child { None, Unprivileged, NoDescriptors, FileSizeLimit, SmallDisk, Watched };
+enum class Child {
+  None,
+  Unprivileged,
+  NoDescriptors,
+  FileSizeLimit,
+  SmallDisk,
+  Watched,
+  ModeFailsWithEio  // the device fails as the file's permission bits are set
+};
 enum class Stage { Open, Write, Close };
 
 struct Fault {
@@ -153,6 +162,9 @@ bool OntoAFullSmallDisk() {
 
 int InChild(const Fault& f, const std::string& name) {
   if (f.child == Child::SmallDisk && !OntoAFullSmallDisk()) return kCannotMake;
+  if (f.child == Child::ModeFailsWithEio && !test::RefuseSystemCall(SYS_fchmod, EIO)) {
+    return kCannotMake;
+  }
   if (f.child == Child::FileSizeLimit) {
     // The program must not die of the limit; it is told by EFBIG instead.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -198,8 +210,11 @@ TEST_P(Faults, RaiseTheCodeLeaveEveryFileAsItWasAndCanBeRetried) {
         GTEST_SKIP() << "a small file system cannot be mounted here: neither root nor a user "
                         "namespace";
       }
+      if (status == kCannotMake && f.child == Child::ModeFailsWithEio) {
+        GTEST_SKIP() << "this system cannot filter a process's system calls";
+      }
       EXPECT_NE(status, 128 + SIGALRM) << "the attempt never returned";
-      EXPECT_EQ(status, f.code);
+      EXPECT_EQ(status, f.code & 0xff);  // all an exit status carries
     }
     EXPECT_EQ(test::Snapshot(), before);
     EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
@@ -308,6 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FullDiskOnceTheBufferIsFull", [] { return "dosbox.conf"; },
               TextOutputFile::kBufferSize + 1, Child::SmallDisk, 112, "I/O error 112",
               Stage::Write},
+        Fault{"IoErrorSettingTheMode", [] { return Earlier("keen.gpe"); }, 4,
+              Child::ModeFailsWithEio, 1117, "I/O error 1117", Stage::Close},
         Fault{"NameOf260Bytes", [] { return std::string(260, 'n'); }, 1, Child::None, 206,
               "I/O error 206", Stage::Open},
         Fault{"ComponentTooLongForTheSystem", [] { return std::string(256, 'n'); }, 1, Child::None,

@@ -49,16 +49,26 @@ done
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual page"
 
 # The command line, without a display: args | exit status | standard output | standard error.
-# "~" stands for a line the output must contain, "=" for the whole output; empty for none.
+# Leading NAME=value words of args set the environment. "~" stands for a line the output must
+# contain, "=" for the whole output; empty for none. Status 124: still running after three
+# seconds, with the window up.
 version=$(dpkg-deb -f "$deb" Version)
 mkdir "$work/locked" && chmod 555 "$work/locked"
 mkdir "$work/unreadable" && chmod 333 "$work/unreadable"
 : >"$work/plain-file"
+mkdir -m 700 "$work/runtime"
+# An X display that is not there: neither its socket file nor its abstract socket.
+dead=57000
+while [ -e "/tmp/.X11-unix/X$dead" ] || grep -q "@/tmp/.X11-unix/X$dead\$" /proc/net/unix; do
+  dead=$((dead + 1))
+done
 cases=(
   "--version|0|=orvandel $version|"
   "-v|0|=orvandel $version|"
   "--help|0|~Usage: orvandel [options] [FOLDER]|"
   "-h|0|~  -v, --version  Displays the version and exits.|"
+  "--help|0|~  -geometry +X+Y      Where the main window opens; its size is fixed.|"
+  "--help|0|~The windows keep their own look: -style changes nothing.|"
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
   "--from-menu --version|0|=orvandel $version|"
   "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
@@ -68,6 +78,12 @@ cases=(
   "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."
   "$work|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
+  "DISPLAY=:$dead $work|1||=orvandel: cannot connect to display :$dead"
+  "DISPLAY=localhost:$dead.0 $work|1||=orvandel: cannot connect to display localhost:$dead.0"
+  "WAYLAND_DISPLAY=none $work|1||=orvandel: cannot connect to display none"
+  "WAYLAND_DISPLAY=none DISPLAY=:$dead|1||=orvandel: cannot connect to display none or :$dead"
+  "DISPLAY=:$dead -platform offscreen $work|124||"
+  "DISPLAY=:$dead QT_QPA_PLATFORM=offscreen $work|124||"
 )
 matches() {  # matches EXPECTATION FILE
   case $1 in
@@ -79,7 +95,13 @@ matches() {  # matches EXPECTATION FILE
 for row in "${cases[@]}"; do
   IFS='|' read -r args status out err <<<"$row"
   read -ra argv <<<"$args"
-  run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "${argv[@]}")
+  envs=("XDG_RUNTIME_DIR=$work/runtime")
+  while [[ ${argv[0]:-} == [A-Z]*=* ]]; do
+    envs+=("${argv[0]}")
+    argv=("${argv[@]:1}")
+  done
+  run=(timeout 3 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE
+    "${envs[@]}" "$program" "${argv[@]}")
   # Root writes and reads anywhere: the denied folders need an ordinary user.
   if [[ ($args == "$work/locked" || $args == "$work/unreadable") && $(id -u) -eq 0 ]]; then
     run=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${run[@]}")
@@ -92,7 +114,8 @@ for row in "${cases[@]}"; do
 done
 
 # FOLDER: the program starts in another directory, and "Save Game Config" writes into FOLDER;
-# the display comes as Qt's "-display" option, which must pass the command line untouched.
+# the display comes as Qt's "-display" option, which must pass the command line untouched and
+# wins over a DISPLAY that is not there, after a Wayland display that is not there either.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -102,9 +125,11 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY  # for xdotool; the program is given it as Qt's standard option
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir "$work/saves" "$work/elsewhere" "$work/game"
-# Starts the program from another directory on FOLDER and finds its window by the title.
+# Starts the program from another directory on FOLDER and finds its window by the title. The
+# environment names a display that is not there: -display is the one Qt must take.
 start_program() {  # start_program FOLDER
-  (cd "$work/elsewhere" && exec env -u DISPLAY "$program" -display "$DISPLAY" "$1" \
+  (cd "$work/elsewhere" && exec env DISPLAY=":$dead" WAYLAND_DISPLAY=none \
+    XDG_RUNTIME_DIR="$work/runtime" "$program" -display "$DISPLAY" "$1" \
     </dev/null >"$work/program.log" 2>&1) &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Orvandel - $1\$" | head -n 1) ||

@@ -65,6 +65,10 @@ std::string OnScratchCard(std::string text, const std::filesystem::path& top);
 // Whether a program of that name is on PATH.
 bool OnPath(const std::string& program);
 
+// Makes every later call of that system call in this process (and its children) fail with
+// error, as a file system might answer it. False where the system cannot filter its calls.
+bool RefuseSystemCall(long number, int error);
+
 // Runs fn in a forked child and gives its exit status (or 128 + signal). With
 // unprivileged set, a child running as root first drops to an ordinary user, so that
 // permission bits bind it. A watchdog kills a child still running after that many seconds

@@ -215,7 +215,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QTest::newRow("empty name") << Field::GameName << ""
                                 << "I/O error 105." << true
                                 << "The launch script needs a Game Name: it is saved under that "
-                                   "name.";
+                                   "name.\ndosbox.conf was saved; the launch script was not.";
     QTest::newRow("line break") << Field::GameDir << "games\nkeen"
                                 << "Game Directory must not contain a line break or a NUL "
                                    "character."
@@ -264,10 +264,27 @@ class MainWindowTest : public QObject, protected WindowDriver {
     const auto box = PressAndCatchBox(SaveButton());
     QVERIFY(box);
     QCOMPARE(box->text, QStringLiteral("File access denied."));
-    QCOMPARE(box->informative, QStringLiteral("While writing %1/keen.gpe: Is a directory")
+    QCOMPARE(box->informative, QStringLiteral("While writing %1/keen.gpe: Is a directory\n"
+                                              "dosbox.conf was saved; keen.gpe was not.")
                                    .arg(QString::fromStdString(Scratch().path().string())));
     QVERIFY(box->titleWhole);
     QVERIFY(!QFile::exists("mapper.txt"));
+  }
+
+  // A save that fails at its last file has replaced the two before it: the box says so, and
+  // it is so.
+  void errorBoxSaysWhichFilesWereSaved() {
+    orvandel::test::WriteFile("dosbox.conf", "older\n");
+    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    QTest::keyClicks(GameNameField(), "keen.gpe");
+    const auto box = PressAndCatchBox(SaveButton());
+    QVERIFY(box);
+    QCOMPARE(box->informative,
+             QStringLiteral("While writing %1/mapper.txt: Is a directory\n"
+                            "dosbox.conf and keen.gpe were saved; mapper.txt was not.")
+                 .arg(QString::fromStdString(Scratch().path().string())));
+    QCOMPARE(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
+    QCOMPARE(ReadFile("keen.gpe"), Fixture("output/golden/fresh/keen.gpe"));
   }
 
   void nonAsciiReachesTheFilesAsUtf8() {

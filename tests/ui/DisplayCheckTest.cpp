@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The display check before any window, against sockets made here that stand for an X server
+// (abstract and TCP) and a Wayland compositor, and names that lead nowhere.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "support/Scratch.h"
+#include "ui/DisplayCheck.h"
+
+namespace orvandel::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A listening socket, closed with the object.
+class Listener {
+ public:
+  Listener(int fd, bool listening) : fd_(fd), listening_(listening && ::listen(fd, 8) == 0) {}
+  ~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  bool Listening() const { return listening_; }
+
+ private:
+  int fd_;
+  bool listening_;
+};
+
+// Binds an X server's abstract socket for the display number; -1 where another has it.
+int BindAbstractX(int number) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The first display number from on that no server has, by file or abstract socket.
+int FreeDisplayNumber(int from) {
+  for (;; ++from) {
+    const int fd = fs::exists("/tmp/.X11-unix/X" + std::to_string(from)) ? -1 : BindAbstractX(from);
+    if (fd >= 0) {
+      ::close(fd);
+      return from;
+    }
+  }
+}
+
+// What an X server killed on the way leaves: its socket file and its lock file, holding the
+// process id of a process that is gone.
+class CrashedXServer {
+ public:
+  explicit CrashedXServer(int number)
+      : number_(number),
+        socket_("/tmp/.X11-unix/X" + std::to_string(number)),
+        lock_("/tmp/.X" + std::to_string(number) + "-lock") {
+    std::error_code ec;
+    madeDirectory_ = fs::create_directory("/tmp/.X11-unix", ec);
+    if (madeDirectory_) fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket_.c_str());
+    bound_ = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(child));
+    test::WriteFile(lock_, text);
+  }
+  ~CrashedXServer() {
+    std::error_code ec;
+    fs::remove(socket_, ec);
+    fs::remove(lock_, ec);
+    if (madeDirectory_) fs::remove("/tmp/.X11-unix", ec);  // only while empty
+  }
+  CrashedXServer(const CrashedXServer&) = delete;
+  CrashedXServer& operator=(const CrashedXServer&) = delete;
+
+  int Number() const { return number_; }
+  bool Made() const { return bound_; }
+
+ private:
+  int number_;
+  std::string socket_;
+  std::string lock_;
+  bool madeDirectory_ = false;
+  bool bound_ = false;
+};
+
+struct Row {
+  const char* what;
+  std::map<std::string, std::string> environment;  // @X, @D, @C, @T and @R replaced
+  std::string platformOption;
+  std::string displayOption;
+  std::string missing;  // what the check says; empty: a window can open
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+
+class DisplayCheck : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DisplayCheck, FindsWhatQtWouldTry) {
+  test::ScratchDir runtime;
+  // A display this test listens on, one nobody does, and an X server over TCP.
+  int live = 47000 + ::getpid() % 1000;
+  int xFd;
+  while ((xFd = BindAbstractX(live)) < 0) ++live;
+  Listener x(xFd, true);
+  const int dead = FreeDisplayNumber(live + 1);
+  const CrashedXServer crashed(FreeDisplayNumber(dead + 1));
+
+  const int tcpFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in tcpAddress{};
+  tcpAddress.sin_family = AF_INET;
+  tcpAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tcpSize = sizeof tcpAddress;
+  ASSERT_EQ(::bind(tcpFd, reinterpret_cast<const sockaddr*>(&tcpAddress), tcpSize), 0);
+  Listener tcp(tcpFd, true);
+  ASSERT_EQ(::getsockname(tcpFd, reinterpret_cast<sockaddr*>(&tcpAddress), &tcpSize), 0);
+  const int port = ntohs(tcpAddress.sin_port);
+  ASSERT_GT(port, 6000);
+
+  const int waylandFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un waylandAddress{};
+  waylandAddress.sun_family = AF_UNIX;
+  const std::string socket = (runtime.path() / "wayland-live").string();
+  ASSERT_LT(socket.size(), sizeof waylandAddress.sun_path);
+  std::strcpy(waylandAddress.sun_path, socket.c_str());
+  ASSERT_EQ(
+      ::bind(waylandFd, reinterpret_cast<const sockaddr*>(&waylandAddress), sizeof waylandAddress),
+      0);
+  Listener wayland(waylandFd, true);
+  ASSERT_TRUE(x.Listening() && tcp.Listening() && wayland.Listening() && crashed.Made());
+
+  const auto fill = [&](std::string text) {
+    const std::pair<std::string, std::string> marks[] = {{"@X", std::to_string(live)},
+                                                         {"@D", std::to_string(dead)},
+                                                         {"@T", std::to_string(port - 6000)},
+                                                         {"@R", runtime.path().string()},
+                                                         {"@C", std::to_string(crashed.Number())}};
+    for (const auto& [mark, value] : marks) {
+      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return text;
+  };
+  const Row& row = GetParam();
+  const char* names[] = {"DISPLAY",         "WAYLAND_DISPLAY",  "WAYLAND_SOCKET",
+                         "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    ::unsetenv(name);
+  }
+  for (const auto& [name, value] : row.environment) ::setenv(name.c_str(), fill(value).c_str(), 1);
+  EXPECT_EQ(MissingDisplay(fill(row.platformOption), fill(row.displayOption)), fill(row.missing));
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+}
+
+const std::string kUnset = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayCheck,
+    ::testing::Values(
+        Row{"Nothing", {}, "", "", kUnset}, Row{"EmptyDisplay", {{"DISPLAY", ""}}, "", "", kUnset},
+        Row{"XOnThisMachine", {{"DISPLAY", ":@X"}}, "", "", ""},
+        Row{"XWithScreen", {{"DISPLAY", ":@X.0"}}, "", "", ""},
+        Row{"XNamedUnix", {{"DISPLAY", "unix:@X"}}, "", "", ""},
+        Row{"XNotThere", {{"DISPLAY", ":@D"}}, "", "", "cannot connect to display :@D"},
+        Row{"XLeftByAKilledServer", {{"DISPLAY", ":@C"}}, "", "", "cannot connect to display :@C"},
+        Row{"XOverTcp", {{"DISPLAY", "127.0.0.1:@T.0"}}, "", "", ""},
+        Row{"XOverTcpByName", {{"DISPLAY", "tcp/localhost:@T"}}, "", "", ""},
+        Row{"XNotANumber", {{"DISPLAY", ":x"}}, "", "", "cannot connect to display :x"},
+        Row{"XOfDecnet", {{"DISPLAY", "host::0"}}, "", "", "cannot connect to display host::0"},
+        Row{"DisplayOptionWins", {{"DISPLAY", ":@D"}}, "", ":@X", ""},
+        Row{"DisplayOptionNotThere",
+            {{"DISPLAY", ":@X"}},
+            "",
+            ":@D",
+            "cannot connect to display :@D"},
+        Row{"Wayland",
+            {{"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", "@R"}},
+            "",
+            "",
+            ""},
+        Row{"WaylandByPath", {{"WAYLAND_DISPLAY", "@R/wayland-live"}}, "", "", ""},
+        Row{"WaylandWithoutRuntimeDirectory",
+            {{"WAYLAND_DISPLAY", "wayland-live"}},
+            "",
+            "",
+            "cannot connect to display wayland-live"},
+        Row{"WaylandHandedOver",
+            {{"WAYLAND_DISPLAY", "none"}, {"WAYLAND_SOCKET", "3"}},
+            "",
+            "",
+            ""},
+        Row{"WaylandSessionFindsWaylandZero",
+            {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", "@R"}, {"DISPLAY", ":@D"}},
+            "",
+            "",
+            "cannot connect to display wayland-0 or :@D"},
+        Row{"WaylandNotThereThenX",
+            {{"WAYLAND_DISPLAY", "none"}, {"XDG_RUNTIME_DIR", "@R"}, {"DISPLAY", ":@X"}},
+            "",
+            "",
+            ""},
+        Row{"XWithWaylandNotTried",
+            {{"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", "@R"}, {"DISPLAY", ":@D"}},
+            "xcb",
+            "",
+            "cannot connect to display :@D"},
+        Row{"PlatformsFromTheEnvironment",
+            {{"QT_QPA_PLATFORM", "wayland;xcb"},
+             {"WAYLAND_DISPLAY", "none"},
+             {"XDG_RUNTIME_DIR", "@R"},
+             {"DISPLAY", ":@X"}},
+            "",
+            "",
+            ""},
+        Row{"OffscreenNeedsNoDisplay",
+            {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":@D"}},
+            "",
+            "",
+            ""},
+        Row{"OptionBeatsTheEnvironment",
+            {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":@D"}},
+            "offscreen:size=800x600",
+            "",
+            ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace orvandel::ui
