@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <array>
-#include <utility>
-
 #include "output/FileLines.h"
 #include "output/GameFiles.h"
 
@@ -9,8 +6,7 @@ namespace orvandel {
 
 namespace {
 
-// The order and codes under which the handheld's emulator reports its pad.
-constexpr std::array<std::pair<PadButton, int>, kPadButtonCount> kMapperInputs{{
+constexpr std::array<MapperInput, kPadButtonCount> kMapperInputs{{
     {PadButton::Up, 97},
     {PadButton::Left, 99},
     {PadButton::Down, 101},
@@ -28,6 +24,8 @@ constexpr std::array<std::pair<PadButton, int>, kPadButtonCount> kMapperInputs{{
 }};
 
 }  // namespace
+
+const std::array<MapperInput, kPadButtonCount>& MapperInputs() { return kMapperInputs; }
 
 std::vector<std::string> MapperLines(const GameSettings& settings) {
   std::vector<std::string> lines;

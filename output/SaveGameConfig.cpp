@@ -76,12 +76,17 @@ void CheckSettings(const GameSettings& s) {
   }
 }
 
-void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
+                    const std::string& folder) {
   CheckSettings(settings);
-  TextOutputFile file;
-  WriteEmulatorConfig(file, settings);
+  TextOutputFile file(folder);
+  WriteEmulatorConfig(file, settings, places);
   WriteLaunchScript(file, settings);
   WriteMapperFile(file, settings);
+}
+
+void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
+  WriteGameFiles(settings, CardPlaces(settings));
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
 

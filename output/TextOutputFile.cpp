@@ -13,13 +13,14 @@ TextOutputFile::~TextOutputFile() {
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
   if (open_) Close();
-  name_ = name;
+  // The limit is the name's, as it was typed, wherever the folder lies.
+  name_ = folder_.empty() || name.empty() ? name : folder_ + "/" + name;
   used_ = 0;
   if (name.empty()) throw OutputError(105);
   if (name.size() > kMaxNameLength) {
-    throw OutputError(206, platform::AbsoluteName(name), "The name is longer than 259 characters");
+    throw OutputError(206, platform::AbsoluteName(name_), "The name is longer than 259 characters");
   }
-  if (auto failed = platform::BeginReplace(name, kind == Kind::Executable, file_)) Fail(failed);
+  if (auto failed = platform::BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
 }
 

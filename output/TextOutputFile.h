@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "output/PlatformFile.h"
 
@@ -22,6 +23,8 @@ class TextOutputFile {
   enum class Kind { Plain, Executable };
 
   TextOutputFile() = default;
+  // Names are taken inside folder; an empty folder is the current directory.
+  explicit TextOutputFile(std::string folder) : folder_(std::move(folder)) {}
   TextOutputFile(const TextOutputFile&) = delete;
   TextOutputFile& operator=(const TextOutputFile&) = delete;
   ~TextOutputFile();
@@ -40,6 +43,7 @@ class TextOutputFile {
   [[noreturn]] void Fail(const platform::Failure& failure);
   void Flush();
 
+  std::string folder_;
   std::string name_;
   bool open_ = false;
   platform::Replacement file_;
