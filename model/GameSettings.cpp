@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/GameSettings.h"
 
+#include <stdexcept>
+
 namespace orvandel {
 
 namespace {
@@ -61,9 +63,56 @@ std::array<KeyName, kPadButtonCount> GameSettings::InitialBindings() {
   return bindings;
 }
 
-const std::array<std::string_view, 7>& OverclockItems() { return kOverclockItems; }
-const std::array<std::string_view, 7>& CyclesItems() { return kCyclesItems; }
-const std::array<std::string_view, 4>& RamItems() { return kRamItems; }
+std::string& GameSettings::Text(Field field) {
+  switch (field) {
+    case Field::GameName:
+      return GameName;
+    case Field::DosBoxDir:
+      return DosBoxDir;
+    case Field::GameDir:
+      return GameDir;
+    case Field::GameExe:
+      return GameExe;
+    default:
+      throw std::invalid_argument("not a text field");
+  }
+}
+
+std::optional<int>& GameSettings::Choice(Field field) {
+  switch (field) {
+    case Field::Overclock:
+      return OverclockChoice;
+    case Field::Cycles:
+      return CyclesChoice;
+    case Field::Ram:
+      return RamChoice;
+    default:
+      throw std::invalid_argument("not a list field");
+  }
+}
+
+bool& GameSettings::Flag(Field field) {
+  switch (field) {
+    case Field::SoundBlaster:
+      return SoundBlaster;
+    case Field::Gus:
+      return Gus;
+    case Field::PcSpeaker:
+      return PcSpeaker;
+    case Field::Xms:
+      return Xms;
+    case Field::Ems:
+      return Ems;
+    case Field::Umb:
+      return Umb;
+    default:
+      throw std::invalid_argument("not a flag field");
+  }
+}
+
+std::span<const std::string_view> OverclockItems() { return kOverclockItems; }
+std::span<const std::string_view> CyclesItems() { return kCyclesItems; }
+std::span<const std::string_view> RamItems() { return kRamItems; }
 
 std::string CyclesLine(const GameSettings& settings) {
   return "cycles=" + std::string(ItemAt(kCyclesItems, settings.CyclesChoice).value_or("1800"));

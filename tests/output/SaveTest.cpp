@@ -148,6 +148,22 @@ void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
+// The label each field is shown under, which the windows put before the rule.
+std::string Label(Field field) {
+  switch (field) {
+    case Field::GameName:
+      return "Game Name";
+    case Field::DosBoxDir:
+      return "DosBox Directory";
+    case Field::GameDir:
+      return "Game Directory";
+    case Field::GameExe:
+      return "Game Executable";
+    default:
+      return "another field";
+  }
+}
+
 TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   const auto& r = GetParam();
   ScratchDir dir;
@@ -158,7 +174,7 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
     GameConfigSave().SaveGameConfig(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
-    EXPECT_EQ(e.what(), r.message);
+    EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
   }
   EXPECT_EQ(Entries(), std::set<std::string>{"mapper.txt"});
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
@@ -221,7 +237,9 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
     GameConfigSave().SaveGameConfig(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
-    EXPECT_STREQ(e.what(), "L1 key must not contain a line break or a NUL character");
+    EXPECT_EQ(e.field(), Field::Binding);
+    EXPECT_EQ(e.pad(), PadButton::L1);
+    EXPECT_STREQ(e.what(), "must not contain a line break or a NUL character");
   }
   EXPECT_TRUE(Entries().empty());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/keyboard_window/KeyboardWindow.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +37,13 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
   setWindowTitle(QStringLiteral("Virtual Keyboard"));
   setFixedSize(kClientSize);
 
-  for (const ControlRow& row : KeyboardWindowControls()) CreateControl(row, this);
+  for (const ControlRow& row : KeyboardWindowControls()) {
+    QWidget* control = CreateControl(row, this);
+    if (row.role.handler == Handler::UseKey) {
+      connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, this,
+              [this] { RunHandler([this] { UseKey(); }); });
+    }
+  }
   const auto& keys = KeyTable();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const KeyButton& key = keys[i];
@@ -48,30 +55,25 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
     button->setGeometry(key.left, key.top, key.width, key.height);
     connect(button, &SpeedButton::clicked, this,
             [this, i] { RunHandler([this, i] { binding_.PressKeyButton(i); }); });
-    keys_[i] = button;
+    keyButtons_[i] = button;
   }
 
   const ControlIndex controls(*this);
-  Button1 = controls.Require<QPushButton>("Button1");
-  Edit1 = controls.Require<QLineEdit>("Edit1");
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-  Edit1->setAccessibleName(QStringLiteral("Pad Number"));
+  useKeyButton_ = controls.Require<QPushButton>("Button1");
+  padNumberEdit_ = controls.Require<QLineEdit>("Edit1");
+  useKeyButton_->setDefault(true);
+  padNumberEdit_->setAccessibleName(QStringLiteral("Pad Number"));
   // The key events reach whichever of the two has the focus.
-  Button1->installEventFilter(this);
-  Edit1->installEventFilter(this);
-  FormCreate();
-}
-
-void KeyboardWindow::FormCreate() {
+  useKeyButton_->installEventFilter(this);
+  padNumberEdit_->installEventFilter(this);
   PlaceOnScreen(*this, 313, 170);
-  Edit1->setText(QString::number(binding_.PendingPad()));
+  padNumberEdit_->setText(QString::number(binding_.PendingPad()));
 }
 
 void KeyboardWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // "Use Key" has the focus at every opening, so Enter or Space applies the pick.
-  Button1->setFocus();
+  useKeyButton_->setFocus();
 }
 
 bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -83,7 +85,7 @@ bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
       if (const auto name = KeyNameOf(press)) {
         const auto& table = KeyTable();
         for (std::size_t i = 0; i < table.size(); ++i) {
-          if (table[i].keyName == *name) keys_[i]->click();
+          if (table[i].keyName == *name) keyButtons_[i]->click();
         }
       }
     }
@@ -91,7 +93,7 @@ bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void KeyboardWindow::Button1Click() {
+void KeyboardWindow::UseKey() {
   binding_.UseKey(target_);
   accept();
 }

@@ -13,8 +13,9 @@ class QPushButton;
 
 namespace orvandel::ui {
 
-// The on-screen PC keyboard on which the key for one pad button is picked. A new one is
-// made for every binding; only "Use Key" applies the pick.
+// The keyboard window (object name "Form2"): the on-screen PC keyboard on which the key for
+// one pad button is picked. A new one is made for every binding; only "Use Key" applies the
+// pick.
 class KeyboardWindow : public QDialog {
   Q_OBJECT
 
@@ -26,14 +27,14 @@ class KeyboardWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate();
-  void Button1Click();
+  // Applies the picked key to the pad button being bound and closes the window.
+  void UseKey();
 
   KeyBinding& binding_;
   BindingTarget& target_;
-  QPushButton* Button1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  std::array<QAbstractButton*, kKeyButtonCount> keys_{};
+  QPushButton* useKeyButton_ = nullptr;
+  QLineEdit* padNumberEdit_ = nullptr;
+  std::array<QAbstractButton*, kKeyButtonCount> keyButtons_{};
 };
 
 }  // namespace orvandel::ui

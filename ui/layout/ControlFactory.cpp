@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "ui/main_window/PadPicture.h"
 #include "ui/widgets/Bevel.h"
 #include "ui/widgets/CompletingComboBox.h"
+#include "ui/widgets/Picture.h"
 #include "ui/widgets/SpeedButton.h"
 
 namespace orvandel::ui {
@@ -69,7 +69,8 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
       break;
     }
     case ControlKind::Picture:
-      control = CreatePicture(row.name, parent);
+      if (!row.role.paint) return nullptr;
+      control = new Picture(row.role.paint, parent);
       break;
     case ControlKind::Memo:
       control = new QTextEdit(parent);

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <stdexcept>
 
 #include "output/OutputError.h"
 #include "ui/HandlerGuard.h"
@@ -26,31 +27,7 @@ namespace orvandel::ui {
 
 namespace {
 
-constexpr QSize kClientSize{572, 475};
-constexpr QRect kPageControlPlace{8, 8, 561, 457};
-
-constexpr std::array kPageCaptions{"Set New Game For GP2X DosBox",
-                                   "Predefined Games For GP2X DosBox", "Other Options And Info"};
-
-constexpr const char* kInfoLines[] = {
-    "Orvandel",
-    "",
-    "A Free Config Tool for GP2X DosBox. ",
-    "Simple enaugh to make your oldies-goldies ",
-    "collection playable on superb Gp2X Handheld",
-    "",
-    "Orvandel version 0.2a",
-    "",
-    "Last Compilation: 08.08.2007",
-    "---------------------------------------",
-    "---------------------------------------",
-    "",
-    "BTW. This app is a first initial release and its coded ",
-    "in 1hour, so dont expect any miracles :D.",
-};
-
-template <std::size_t N>
-QStringList Items(const std::array<std::string_view, N>& items) {
+QStringList Items(std::span<const std::string_view> items) {
   QStringList list;
   for (std::string_view item : items) list << Latin1(item);
   return list;
@@ -65,19 +42,18 @@ std::optional<int> Pick(const QComboBox* list) {
 
 // The pick of a list whose text must say what is saved: an empty text is no pick, a text that
 // is an item is that item, and any other text is refused rather than saved as the default.
-std::optional<int> Choice(const QComboBox* list) {
+std::optional<int> TextChoice(const QComboBox* list, Field field) {
   if (list->currentIndex() >= 0) return list->currentIndex();
   const QString text = list->currentText();
   if (text.isEmpty()) return std::nullopt;
   const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (item >= 0) return item;
-  throw InvalidSettings(Local8Bit(list->accessibleName()) +
-                        " must be one of the values in its list");
+  throw InvalidSettings(field, "must be one of the values in its list");
 }
 
 void FillMemo(QTextEdit* memo) {
   QStringList lines;
-  for (const char* line : kInfoLines) lines << QString::fromLatin1(line);
+  for (const char* line : InfoLines()) lines << QString::fromLatin1(line);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setAcceptRichText(false);
   memo->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -104,47 +80,29 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
       binding_(binding) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Orvandel - "));
-  setFixedSize(kClientSize);
+  setFixedSize(kMainWindowSize);
   BuildControls();
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
-  controls.Require<QWidget>("SpeedButton9")->raise();
   ResolveControls(controls);
   SetTabOrder(controls);
   AddPageShortcuts();
-
-  const std::pair<const char*, void (MainWindow::*)()> handlers[] = {
-      {"SpeedButton1", &MainWindow::SpeedButton1Click},
-      {"SpeedButton2", &MainWindow::SpeedButton2Click},
-      {"Button1", &MainWindow::Button1Click},
-      {"SpeedButton10", &MainWindow::SpeedButton10Click},
-      {"SpeedButton11", &MainWindow::SpeedButton11Click},
-      {"SpeedButton12", &MainWindow::SpeedButton12Click},
-      {"SpeedButton13", &MainWindow::SpeedButton13Click},
-      {"SpeedButton14", &MainWindow::SpeedButton14Click},
-      {"SpeedButton15", &MainWindow::SpeedButton15Click},
-      {"SpeedButton16", &MainWindow::SpeedButton16Click},
-      {"SpeedButton17", &MainWindow::SpeedButton17Click},
-      {"SpeedButton18", &MainWindow::SpeedButton18Click},
-      {"SpeedButton19", &MainWindow::SpeedButton19Click},
-  };
-  for (const auto& [name, handler] : handlers) {
-    Connect(controls.Require<QAbstractButton>(name), handler);
-  }
-  FormCreate();
+  PlaceOnScreen(*this, 290, 247);
 }
 
 void MainWindow::BuildControls() {
   auto* pages = new PageControl(this);
   pages->setObjectName(QStringLiteral("PageControl1"));
   pages->setGeometry(kPageControlPlace);
+  const std::span<const char* const> captions = PageCaptions();
   std::array<QWidget*, 4> parents{this};
-  for (std::size_t i = 0; i < kPageCaptions.size(); ++i) {
-    parents[i + 1] = pages->AddPage(QStringLiteral("TabSheet%1").arg(i + 1),
-                                    QString::fromLatin1(kPageCaptions[i]));
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    parents[i + 1] =
+        pages->AddPage(QStringLiteral("TabSheet%1").arg(i + 1), QString::fromLatin1(captions[i]));
   }
 
-  // Pages 2 and 3 are built when first shown: the first screen needs only page 1.
+  // Pages 2 and 3 are built when first shown: the first screen needs only page 1. The window's
+  // own rows come after the tab control, so the "Help" button lies above its corner.
   BuildRows(1, parents[1]);
   BuildRows(0, this);
   pages->SetPageFiller([this, parents](int index) {
@@ -154,6 +112,7 @@ void MainWindow::BuildControls() {
   });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
+    const auto i = static_cast<std::size_t>(pad.button);
     auto* field = new QLineEdit(parents[1]);
     field->setObjectName(QLatin1String(pad.fieldName));
     field->setGeometry(pad.fieldPlace);
@@ -161,9 +120,17 @@ void MainWindow::BuildControls() {
     PaintMidlight(field);
     const PadButtonInfo& info = InfoOf(pad.button);
     field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
-    CreateControl(
+    bindingFields_[i] = field;
+    auto* button = static_cast<QAbstractButton*>(CreateControl(
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
-        parents[1]);
+        parents[1]));
+    padButtons_[i] = button;
+    SetBinding(pad.button, KeyName(info.initialBinding));
+    if (pad.handler == Handler::BindPad) {
+      Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
+      // Enter or Space on the button's field does what the button does.
+      field->installEventFilter(this);
+    }
   }
 }
 
@@ -171,54 +138,48 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
   for (const ControlRow& row : MainWindowControls()) {
     if (row.page != page) continue;
     QWidget* control = CreateControl(row, parent);
+    if (!control) continue;
+    if (row.role.field) settingControls_.push_back({&row, control});
     if (auto* list = qobject_cast<QComboBox*>(control)) {
-      const std::string_view name = row.name;
-      list->addItems(name == "ComboBox1"   ? Items(CyclesItems())
-                     : name == "ComboBox2" ? Items(OverclockItems())
-                                           : Items(RamItems()));
+      if (row.role.items) list->addItems(Items(row.role.items()));
       list->setCurrentIndex(-1);
     } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
       FillMemo(memo);
       PaintMidlight(memo->viewport());
       PaintMidlight(memo);
     }
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    switch (row.role.handler) {
+      case Handler::AppendGpeSuffix:
+        Connect(button, [this] { AppendGpeSuffix(); });
+        break;
+      case Handler::PreviewPaths:
+        Connect(button, [this] { PreviewPaths(); });
+        break;
+      case Handler::SaveGameConfig:
+        Connect(button, [this] { SaveGameConfig(); });
+        break;
+      case Handler::None:
+      case Handler::BindPad:  // a pad row's
+      case Handler::UseKey:   // the keyboard window's
+        break;
+    }
   }
 }
 
 void MainWindow::ResolveControls(const ControlIndex& controls) {
-  PageControl1 = controls.Require<PageControl>("PageControl1");
-  Edit1 = controls.Require<QLineEdit>("Edit1");
-  Edit2 = controls.Require<QLineEdit>("Edit2");
-  Edit17 = controls.Require<QLineEdit>("Edit17");
-  Edit18 = controls.Require<QLineEdit>("Edit18");
-  ComboBox1 = controls.Require<QComboBox>("ComboBox1");
-  ComboBox2 = controls.Require<QComboBox>("ComboBox2");
-  ComboBox3 = controls.Require<QComboBox>("ComboBox3");
-  static constexpr const char* kCheckBoxes[] = {"CheckBox1", "CheckBox2", "CheckBox3",
-                                                "CheckBox4", "CheckBox5", "CheckBox6"};
-  for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
-    CheckBoxes[i] = controls.Require<QCheckBox>(kCheckBoxes[i]);
-  }
-  Label8 = controls.Require<QLabel>("Label8");
-  Label9 = controls.Require<QLabel>("Label9");
-  for (const PadControl& pad : PadControls()) {
-    const auto i = static_cast<std::size_t>(pad.button);
-    bindingFields_[i] = controls.Require<QLineEdit>(pad.fieldName);
-    padButtons_[i] = controls.Require<QAbstractButton>(pad.buttonName);
-    SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
-    // Enter or Space on a bindable button's field does what the button does.
-    if (InfoOf(pad.button).padNumber) bindingFields_[i]->installEventFilter(this);
-  }
+  pages_ = controls.Require<PageControl>("PageControl1");
+  gameNameEdit_ = controls.Require<QLineEdit>("Edit1");
+  dosBoxDirEdit_ = controls.Require<QLineEdit>("Edit17");
+  gameDirEdit_ = controls.Require<QLineEdit>("Edit2");
+  gameExeEdit_ = controls.Require<QLineEdit>("Edit18");
+  pathsPreview_ = controls.Require<QLabel>("Label8");
+  executablePreview_ = controls.Require<QLabel>("Label9");
 }
 
 void MainWindow::SetTabOrder(const ControlIndex& controls) {
-  static constexpr const char* kOrder[] = {
-      "Edit1",     "Edit2",     "ComboBox1", "ComboBox2", "CheckBox1", "CheckBox2", "CheckBox3",
-      "CheckBox4", "CheckBox5", "CheckBox6", "Edit3",     "Edit4",     "Edit5",     "Edit6",
-      "Edit7",     "Edit8",     "Edit9",     "Edit10",    "Edit11",    "Edit12",    "Edit13",
-      "Edit14",    "Edit15",    "Edit16",    "Button1",   "Edit17",    "Edit18",    "ComboBox3"};
   QWidget* previous = nullptr;
-  for (const char* name : kOrder) {
+  for (const char* name : TabOrder()) {
     QWidget* control = controls.Require<QWidget>(name);
     if (previous) setTabOrder(previous, control);
     previous = control;
@@ -237,15 +198,16 @@ void MainWindow::AddPageShortcuts() {
   for (const auto& [key, step] : keys) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
     connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-      const int count = PageControl1->PageCount();
-      PageControl1->ShowPage((PageControl1->CurrentPage() + step + count) % count);
+      const int count = pages_->PageCount();
+      pages_->ShowPage((pages_->CurrentPage() + step + count) % count);
     });
   }
 }
 
-void MainWindow::Connect(QAbstractButton* button, void (MainWindow::*handler)()) {
+void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
+  if (!button) return;
   connect(button, &QAbstractButton::clicked, this,
-          [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+          [handler = std::move(handler)] { RunHandler(handler); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -267,16 +229,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 GameSettings MainWindow::GatherSettings() const {
   GameSettings settings;
-  settings.GameName = Local8Bit(Edit1->text());
-  settings.DosBoxDir = Local8Bit(Edit17->text());
-  settings.GameDir = Local8Bit(Edit2->text());
-  settings.GameExe = Local8Bit(Edit18->text());
-  settings.OverclockChoice = Pick(ComboBox2);
-  settings.CyclesChoice = Choice(ComboBox1);
-  settings.RamChoice = Choice(ComboBox3);
-  bool* flags[] = {&settings.SoundBlaster, &settings.Gus, &settings.PcSpeaker,
-                   &settings.Xms,          &settings.Ems, &settings.Umb};
-  for (std::size_t i = 0; i < CheckBoxes.size(); ++i) *flags[i] = CheckBoxes[i]->isChecked();
+  for (const auto& [row, control] : settingControls_) {
+    const Field field = *row->role.field;
+    switch (row->kind) {
+      case ControlKind::Edit:
+        settings.Text(field) = Local8Bit(static_cast<const QLineEdit*>(control)->text());
+        break;
+      case ControlKind::List: {
+        const auto* list = static_cast<const QComboBox*>(control);
+        settings.Choice(field) = row->role.pickOnly ? Pick(list) : TextChoice(list, field);
+        break;
+      }
+      case ControlKind::CheckBox:
+        settings.Flag(field) = static_cast<const QCheckBox*>(control)->isChecked();
+        break;
+      default:
+        break;
+    }
+  }
   for (std::size_t i = 0; i < kPadButtonCount; ++i) {
     settings.Bindings[i] = Local8Bit(bindingFields_[i]->text());
   }
@@ -289,30 +259,35 @@ void MainWindow::SetBinding(PadButton button, const KeyName& key) {
   field->setCursorPosition(0);  // a long name shows its start, not its end
 }
 
-void MainWindow::FormCreate() { PlaceOnScreen(*this, 290, 247); }
-
-void MainWindow::SpeedButton1Click() { Edit1->setText(Edit1->text() + QStringLiteral(".gpe")); }
-
-void MainWindow::SpeedButton2Click() {
-  Label8->setText(QString::fromLatin1(kCardRoot) + Edit17->text() + QLatin1Char('/') +
-                  Edit2->text());
-  Label9->setText(Edit18->text());
-  Label8->adjustSize();
-  Label9->adjustSize();
+QString MainWindow::LabelOf(const InvalidSettings& refused) const {
+  if (refused.pad())
+    return bindingFields_[static_cast<std::size_t>(*refused.pad())]->accessibleName();
+  for (const auto& [row, control] : settingControls_) {
+    if (row->role.field == refused.field()) return control->accessibleName();
+  }
+  return {};
 }
 
-void MainWindow::Button1Click() { save_.SaveGameConfig(GatherSettings()); }
+void MainWindow::AppendGpeSuffix() {
+  gameNameEdit_->setText(gameNameEdit_->text() + QStringLiteral(".gpe"));
+}
 
-void MainWindow::SpeedButton16Click() { BindPad(PadButton::L1); }
-void MainWindow::SpeedButton17Click() { BindPad(PadButton::R1); }
-void MainWindow::SpeedButton10Click() { BindPad(PadButton::A); }
-void MainWindow::SpeedButton11Click() { BindPad(PadButton::Y); }
-void MainWindow::SpeedButton13Click() { BindPad(PadButton::B); }
-void MainWindow::SpeedButton12Click() { BindPad(PadButton::X); }
-void MainWindow::SpeedButton15Click() { BindPad(PadButton::Select); }
-void MainWindow::SpeedButton14Click() { BindPad(PadButton::Start); }
-void MainWindow::SpeedButton19Click() { BindPad(PadButton::Plus); }
-void MainWindow::SpeedButton18Click() { BindPad(PadButton::Minus); }
+void MainWindow::PreviewPaths() {
+  pathsPreview_->setText(QString::fromLatin1(kCardRoot) + dosBoxDirEdit_->text() +
+                         QLatin1Char('/') + gameDirEdit_->text());
+  executablePreview_->setText(gameExeEdit_->text());
+  pathsPreview_->adjustSize();
+  executablePreview_->adjustSize();
+}
+
+void MainWindow::SaveGameConfig() {
+  try {
+    save_.SaveGameConfig(GatherSettings());
+  } catch (const InvalidSettings& refused) {
+    // The core names the field and the rule it breaks; the user reads them under its label.
+    throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
+  }
+}
 
 void MainWindow::BindPad(PadButton button) {
   binding_.BeginBinding(InfoOf(button).padNumber.value());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <span>
 
 #include "model/GameSettings.h"
@@ -13,14 +14,26 @@ namespace orvandel::ui {
 // order they are stacked (first is lowest).
 std::span<const ControlRow> MainWindowControls();
 
-// The pad buttons on page 1, each with its binding field. U, L, D and R have no handler.
+// The pad buttons on page 1, each with its binding field. The ten that bind a key have the
+// handler BindPad; U, L, D and R have none.
 struct PadControl {
   PadButton button;
   const char* buttonName;
   QRect buttonPlace;
   const char* fieldName;
   QRect fieldPlace;
+  Handler handler;
 };
 std::span<const PadControl> PadControls();
+
+inline constexpr QSize kMainWindowSize{572, 475};
+inline constexpr QRect kPageControlPlace{8, 8, 561, 457};
+
+// The tab pages' captions, first page first.
+std::span<const char* const> PageCaptions();
+// The lines of the info text on page 3.
+std::span<const char* const> InfoLines();
+// The controls in the order the Tab key moves the focus.
+std::span<const char* const> TabOrder();
 
 }  // namespace orvandel::ui
