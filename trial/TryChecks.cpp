@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "output/GameFiles.h"
+#include "output/OutputError.h"
 #include "trial/DosProgram.h"
 
 namespace orvandel {
@@ -88,15 +89,16 @@ TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder) {
   }
   CheckSettings(settings);
   const std::string_view word = DosCommandWord(settings.GameExe);
+  // Refused by field, as Save refuses a text: the window names the field by its label.
   if (word.empty()) {
-    throw TryRefused(std::string("Trying the game needs its ") + std::string(kGameExeLabel) +
-                     ": the DOS command that starts it");
+    throw InvalidSettings(Field::GameExe,
+                          "is empty: trying the game needs the DOS command that starts it");
   }
   if (!FindDosProgram(plan.saveFolder, word)) {
-    throw TryRefused(std::string(kGameExeLabel) + " " + std::string(word) +
-                     " is not in the save folder " + plan.saveFolder +
-                     ": DOS starts it from C:\\, which is that folder, as a .COM, .EXE or .BAT "
-                     "file");
+    throw InvalidSettings(Field::GameExe,
+                          std::string(word) + " is not in the save folder " + plan.saveFolder +
+                              ": DOS starts it from C:\\, which is that folder, as a .COM, "
+                              ".EXE or .BAT file");
   }
   return plan;
 }

@@ -135,28 +135,28 @@ const Refusal kRefusals[] = {
      }},
     {"GameExecutableEmpty", [](Arrangement& a) { a.settings.GameExe.clear(); },
      [](const fs::path&) {
-       return std::string(
-           "Trying the game needs its Game Executable: the DOS command that starts it");
-     }},
+       return std::string("is empty: trying the game needs the DOS command that starts it");
+     },
+     true},
     {"GameExecutableBlank", [](Arrangement& a) { a.settings.GameExe = " \t "; },
      [](const fs::path&) {
-       return std::string(
-           "Trying the game needs its Game Executable: the DOS command that starts it");
-     }},
+       return std::string("is empty: trying the game needs the DOS command that starts it");
+     },
+     true},
     {"GameExecutableNotInTheSaveFolder", [](Arrangement& a) { a.settings.GameExe = "keen5 /x"; },
      [](const fs::path& root) {
-       return "Game Executable keen5 is not in the save folder " + (root / "save").string() +
+       return "keen5 is not in the save folder " + (root / "save").string() +
               ": DOS starts it from C:\\, which is that folder, as a .COM, .EXE or .BAT file";
-     }},
+     },
+     true},
     {"SaveRefusesTheGameName", [](Arrangement& a) { a.settings.GameName = "Mapper.txt"; },
      [](const fs::path&) {
-       return std::string(
-           "Game Name must not be mapper.txt: the launch script would replace that file");
+       return std::string("must not be mapper.txt: the launch script would replace that file");
      },
      true},
     {"SaveRefusesALineBreak", [](Arrangement& a) { a.settings.GameExe = "KEEN4E\nformat c:"; },
      [](const fs::path&) {
-       return std::string("Game Executable must not contain a line break or a NUL character");
+       return std::string("must not contain a line break or a NUL character");
      },
      true},
 };
