@@ -2,6 +2,7 @@
 #include "ui/main_window/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <filesystem>
 #include <stdexcept>
 
 #include "output/OutputError.h"
@@ -87,6 +89,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   ResolveControls(controls);
   SetTabOrder(controls);
   AddPageShortcuts();
+  AddTryAction();
   PlaceOnScreen(*this, 290, 247);
 }
 
@@ -204,6 +207,14 @@ void MainWindow::AddPageShortcuts() {
   }
 }
 
+void MainWindow::AddTryAction() {
+  auto* action = new QAction(QStringLiteral("Try on This Computer"), this);
+  action->setObjectName(QStringLiteral("TryAction"));
+  action->setShortcut(QKeySequence(Qt::Key_F5));
+  addAction(action);
+  connect(action, &QAction::triggered, this, [this] { TryOnThisComputer(); });
+}
+
 void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
   if (!button) return;
   connect(button, &QAbstractButton::clicked, this,
@@ -280,13 +291,27 @@ void MainWindow::PreviewPaths() {
   executablePreview_->adjustSize();
 }
 
-void MainWindow::SaveGameConfig() {
+void MainWindow::NamingRefusedField(const std::function<void()>& act) const {
   try {
-    save_.SaveGameConfig(GatherSettings());
+    act();
   } catch (const InvalidSettings& refused) {
     // The core names the field and the rule it breaks; the user reads them under its label.
     throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
   }
+}
+
+void MainWindow::SaveGameConfig() {
+  NamingRefusedField([this] { save_.SaveGameConfig(GatherSettings()); });
+}
+
+std::string MainWindow::SaveFolder() { return std::filesystem::current_path().string(); }
+
+void MainWindow::TryOnThisComputer() {
+  RunHandler([this] { StartTry(); });
+}
+
+void MainWindow::StartTry() {
+  NamingRefusedField([this] { try_.Start(GatherSettings(), SaveFolder()); });
 }
 
 void MainWindow::BindPad(PadButton button) {

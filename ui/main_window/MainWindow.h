@@ -10,6 +10,7 @@
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
 #include "ui/layout/ControlRow.h"
+#include "ui/main_window/TryWatch.h"
 
 class QAbstractButton;
 class QLabel;
@@ -39,6 +40,11 @@ class MainWindow : public QWidget, public BindingTarget {
 
   void SetBinding(PadButton button, const KeyName& key) override;
 
+  // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
+  // taken from the save folder.
+  void TryOnThisComputer();
+  const TryWatch& Try() const { return try_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,6 +53,7 @@ class MainWindow : public QWidget, public BindingTarget {
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
+  void StartTry();
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
 
@@ -56,12 +63,18 @@ class MainWindow : public QWidget, public BindingTarget {
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
+  void AddTryAction();
   void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
+  // Runs act; a refused setting is raised again under its control's label.
+  void NamingRefusedField(const std::function<void()>& act) const;
+  // The folder Save writes to.
+  static std::string SaveFolder();
 
   KeyBinding& binding_;
   GameConfigSave save_;
+  TryWatch try_{*this};
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {
