@@ -46,13 +46,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Prepares one DOS game at a time for DOSBox on the GP2X handheld.\n"
-      "\"Save Game Config\" writes dosbox.conf, the launch script and mapper.txt into FOLDER."));
+      "\"Save Game Config\" writes dosbox.conf, the launch script and mapper.txt into FOLDER.\n"
+      "F5 tries the game on this computer with DOSBox, its files taken from FOLDER."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Displays the version and exits."));
+  const QCommandLineOption tryGame(QStringLiteral("try"),
+                                   QStringLiteral("Opens FOLDER, then tries its game as F5 does."),
+                                   QStringLiteral("FOLDER"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(tryGame);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -75,7 +80,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QString text = parser.helpText();
     text.replace(0, text.indexOf(QLatin1Char('\n')),
                  QStringLiteral("Usage: %1 [options] [FOLDER]").arg(QLatin1String(kProgram)));
-    text += QStringLiteral("\nQt's standard options (-platform, -style, -display ...) work too.\n");
+    text += QStringLiteral(
+        "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
+        "Qt's standard options (-platform, -style, -display ...) work too.\n");
     result.exitStatus = 0;
     result.text = text;
     return result;
@@ -86,14 +93,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("%1 %2\n").arg(QLatin1String(kProgram), QLatin1String(ORVANDEL_VERSION));
     return result;
   }
-  const QStringList positional = parser.positionalArguments();
-  if (positional.size() > 1) {
+  // "--try FOLDER" names the folder too.
+  const QStringList folders = parser.values(tryGame) + parser.positionalArguments();
+  if (folders.size() > 1) {
     result.exitStatus = 2;
-    result.text = Line(QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.")
-                           .arg(positional.size()));
+    result.text = Line(
+        QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.").arg(folders.size()));
     return result;
   }
-  if (!positional.isEmpty()) result.folder = positional.first();
+  if (!folders.isEmpty()) result.folder = folders.first();
+  result.tryGame = parser.isSet(tryGame);
   result.displayChosen =
       parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
   return result;

@@ -15,6 +15,7 @@ struct CommandLine {
   std::optional<int> exitStatus;
   QString text;
   QString folder;              // where the files are saved; empty: the current directory
+  bool tryGame = false;        // "--try FOLDER": the game is tried once the window is up
   bool displayChosen = false;  // "-platform" or "-display" given: Qt is told where to draw
 };
 

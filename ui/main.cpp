@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QTimer>
 #include <cstdio>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
 #include "bench/QuitWhenShown.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow Form1(binding);
   Form1.show();
+  // Once the window is up, so that a refusal's box has it to stand on.
+  if (commandLine.tryGame) QTimer::singleShot(0, &Form1, [&Form1] { Form1.TryOnThisComputer(); });
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.
   orvandel::bench::QuitWhenShown quit(Form1);
