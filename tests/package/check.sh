@@ -46,6 +46,9 @@ zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual
 # The command line, without a display: args | exit status | standard output | standard error.
 # "~" stands for a line the output must contain, "=" for the whole output; empty for none.
 version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$deb" Recommends)" = dosbox ] || fail "the package does not recommend dosbox"
+zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
+  fail "the manual page does not name ORVANDEL_DOSBOX"
 mkdir "$work/locked" && chmod 555 "$work/locked"
 : >"$work/plain-file"
 cases=(

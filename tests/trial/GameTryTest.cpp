@@ -35,12 +35,11 @@ class Runner : public testing::Test {
     rec_ = root_ / "rec";
     for (const auto& dir : {save_, tmp_, rec_, root_ / "bin"}) fs::create_directories(dir);
     WriteFile(save_ / "KEEN4E.EXE", "MZ");
-    env_ =
-        std::make_unique<test::EnvironmentGuard>(std::map<std::string, std::optional<std::string>>{
-            {"TMPDIR", tmp_.string()},
-            {"REC", rec_.string()},
-            {"PATH", (root_ / "bin").string() + ":/usr/bin:/bin"},
-            {"ORVANDEL_DOSBOX", (root_ / "dosbox").string()}});
+    env_ = std::make_unique<test::EnvironmentGuard>(
+        test::Variables{{"TMPDIR", tmp_.string()},
+                        {"REC", rec_.string()},
+                        {"PATH", (root_ / "bin").string() + ":/usr/bin:/bin"},
+                        {"ORVANDEL_DOSBOX", (root_ / "dosbox").string()}});
   }
 
   void UseDosBox(const std::string& body) { test::WriteProgram(root_ / "dosbox", body); }

@@ -52,7 +52,8 @@ TEST_P(Refusals, GiveOneMessageAndWriteNothing) {
            {"TMPDIR", (a.root / "tmp").string()}};
   row.arrange(a);
   const auto before = test::Snapshot(a.root);
-  test::EnvironmentGuard env(a.env);
+  test::EnvironmentGuard env;
+  for (const auto& [key, value] : a.env) env.Change(key, value);
 
   GameTry game;
   try {

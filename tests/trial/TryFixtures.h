@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,21 +17,28 @@
 
 namespace orvandel::test {
 
+using Variables = std::initializer_list<std::pair<std::string, std::optional<std::string>>>;
+
 // Sets environment variables (nullopt: unset) for its lifetime, then puts them back.
 class EnvironmentGuard {
  public:
-  explicit EnvironmentGuard(const std::map<std::string, std::optional<std::string>>& values) {
-    for (const auto& [key, value] : values) {
-      const char* old = std::getenv(key.c_str());
-      saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
-      Set(key, value);
-    }
+  EnvironmentGuard() = default;
+  explicit EnvironmentGuard(Variables values) {
+    for (const auto& [key, value] : values) Change(key, value);
   }
   ~EnvironmentGuard() {
     for (const auto& [key, value] : saved_) Set(key, value);
   }
   EnvironmentGuard(const EnvironmentGuard&) = delete;
   EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+  void Change(const std::string& key, const std::optional<std::string>& value) {
+    if (!saved_.contains(key)) {
+      const char* old = std::getenv(key.c_str());
+      saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    Set(key, value);
+  }
 
  private:
   static void Set(const std::string& key, const std::optional<std::string>& value) {
