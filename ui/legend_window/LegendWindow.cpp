@@ -28,8 +28,7 @@ LegendWindow::LegendWindow(const std::vector<PadLegendRow>& rows, QWidget& mainW
   layout->setContentsMargins(kGap, kGap, kGap, kGap);
   layout->setSpacing(2);
   auto* heading = new QLabel(
-      QString::fromUtf8("Pad button \u2014 the key to press here \u2014 the key the game gets"),
-      this);
+      QString::fromUtf8("Pad button \u2014 the key to press here \u2014 what the game gets"), this);
   heading->setObjectName(QStringLiteral("LegendHeading"));
   layout->addWidget(heading);
   layout->addSpacing(4);
