@@ -55,13 +55,17 @@ cases=(
   "--version|0|=orvandel $version|"
   "-v|0|=orvandel $version|"
   "--help|0|~Usage: orvandel [options] [FOLDER]|"
-  "-h|0|~  -v, --version  Displays the version and exits.|"
+  "-h|0|~  -v, --version   Displays the version and exits.|"
+  "--help|0|~  --try <FOLDER>  Opens FOLDER, then tries its game as F5 does.|"
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
   "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
   "$work/plain-file|2||=orvandel: cannot save in '$work/plain-file': Not a directory"
   "$work/locked|2||=orvandel: cannot save in '$work/locked': Permission denied"
   "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."
+  "--try|2||=orvandel: Missing value after '--try'. Try 'orvandel --help'."
+  "--try $work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
+  "--try $work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "$work|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
 )
 matches() {  # matches EXPECTATION FILE
