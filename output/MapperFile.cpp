@@ -6,6 +6,7 @@ namespace orvandel {
 
 namespace {
 
+// The order and codes under which the handheld's emulator reports its pad.
 constexpr std::array<MapperInput, kPadButtonCount> kMapperInputs{{
     {PadButton::Up, 97},
     {PadButton::Left, 99},

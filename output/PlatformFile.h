@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The file layer under TextOutputFile. Every failure carries an error code in the numbering
 // the message table speaks, whatever the operating system underneath, and the system's own
@@ -21,6 +22,18 @@ struct Failure {
 
   explicit operator bool() const { return code != 0; }
 };
+
+// The name of a file being written beside its target: the prefix and six letters or digits.
+inline constexpr std::string_view kTemporaryPrefix = ".orvandel-";
+inline constexpr std::size_t kTemporaryNameLength = kTemporaryPrefix.size() + 6;
+
+constexpr bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryNameLength || !name.starts_with(kTemporaryPrefix)) return false;
+  for (char c : name.substr(kTemporaryPrefix.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
 
 // A file being written beside the one it is to replace.
 struct Replacement {

@@ -171,7 +171,7 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
   }
 
   const std::string dir = DirectoryOf(file.target);
-  file.temporary = dir + (dir.back() == '/' ? "" : "/") + ".orvandel-XXXXXX";
+  file.temporary = dir + (dir.back() == '/' ? "" : "/") + std::string(kTemporaryPrefix) + "XXXXXX";
   int fd;
   do {
     fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);

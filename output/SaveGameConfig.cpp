@@ -4,6 +4,7 @@
 
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
+#include "output/PlatformFile.h"
 
 namespace orvandel {
 
@@ -39,6 +40,12 @@ void RefuseScriptName(const std::string& name) {
     throw InvalidSettings(Field::GameName,
                           "must be a file name without \"/\" and not \".\" or \"..\": the "
                           "launch script is saved beside dosbox.conf");
+  }
+  // An earlier save's folder is read without such files: they are saves in progress.
+  if (platform::IsTemporaryName(name)) {
+    throw InvalidSettings(Field::GameName,
+                          "must not be a name like " + std::string(platform::kTemporaryPrefix) +
+                              "XXXXXX: the save writes its files under such names");
   }
   for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
     if (SameIgnoringAsciiCase(name, taken)) {

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/CommandLine.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
-#include <cerrno>
 #include <cstring>
 
 namespace orvandel::ui {
@@ -46,7 +42,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Prepares one DOS game at a time for DOSBox on the GP2X handheld.\n"
-      "\"Save Game Config\" writes dosbox.conf, the launch script and mapper.txt into FOLDER.\n"
+      "FOLDER, where it holds an earlier save, is opened; \"Save Game Config\" (Ctrl+S) writes\n"
+      "dosbox.conf, the launch script and mapper.txt into it.\n"
       "F5 tries the game on this computer with DOSBox, its files taken from FOLDER."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
@@ -55,9 +52,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption tryGame(QStringLiteral("try"),
                                    QStringLiteral("Opens FOLDER, then tries its game as F5 does."),
                                    QStringLiteral("FOLDER"));
+  // Only the desktop entry gives it: a start from the menu names no folder of the user's.
+  QCommandLineOption fromMenu(QStringLiteral("from-menu"),
+                              QStringLiteral("Started from the desktop menu."));
+  fromMenu.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(tryGame);
+  parser.addOption(fromMenu);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -66,7 +68,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   parser.addPositionalArgument(
       QStringLiteral("FOLDER"),
-      QStringLiteral("The folder the files are saved in (default: the current directory)."),
+      QStringLiteral("The folder opened and saved in (default: the current directory)."),
       QStringLiteral("[FOLDER]"));
 
   CommandLine result;
@@ -103,25 +105,32 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (!folders.isEmpty()) result.folder = folders.first();
   result.tryGame = parser.isSet(tryGame);
+  result.fromMenu = parser.isSet(fromMenu);
   result.displayChosen =
       parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
   return result;
 }
 
-QString EnterSaveFolder(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder);
-  struct stat status {};
-  int error = 0;
-  if (::stat(path.constData(), &status) != 0) {
-    error = errno;
-  } else if (!S_ISDIR(status.st_mode)) {
-    error = ENOTDIR;
-  } else if (::access(path.constData(), W_OK | X_OK) != 0 || ::chdir(path.constData()) != 0) {
-    error = errno;
+QString PrepareStart(const CommandLine& commandLine, WindowStart& start) {
+  start.folder = SaveFolder(commandLine.fromMenu);
+  if (commandLine.folder.isEmpty()) return QString();
+  const auto cannot = [&](const char* doing, const std::string& why) {
+    return Line(QStringLiteral("cannot %1 '%2': %3")
+                    .arg(QLatin1String(doing), commandLine.folder, QString::fromLocal8Bit(why)));
+  };
+  if (const int error = CheckFolder(commandLine.folder, FolderUse::Save)) {
+    return cannot("save in", std::strerror(error));
   }
-  if (error == 0) return QString();
-  return Line(QStringLiteral("cannot save in '%1': %2")
-                  .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+  // A folder that cannot be read is not saved over unseen.
+  try {
+    start.opened = LoadGameConfig(QFile::encodeName(commandLine.folder).toStdString());
+  } catch (const FolderUnreadable& unreadable) {
+    return cannot("open", unreadable.reason());
+  }
+  if (const int error = start.folder.Enter(commandLine.folder, FolderUse::Save)) {
+    return cannot("save in", std::strerror(error));
+  }
+  return QString();
 }
 
 }  // namespace orvandel::ui

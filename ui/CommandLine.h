@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "reading/LoadGameConfig.h"
+#include "ui/SaveFolder.h"
+
 namespace orvandel::ui {
 
 // What the command line asks for. Qt's standard options are accepted and left in argv for the
@@ -16,14 +19,22 @@ struct CommandLine {
   QString text;
   QString folder;              // where the files are saved; empty: the current directory
   bool tryGame = false;        // "--try FOLDER": the game is tried once the window is up
+  bool fromMenu = false;       // "--from-menu", which only the desktop entry gives
   bool displayChosen = false;  // "-platform" or "-display" given: Qt is told where to draw
 };
 
 // Reads the arguments, the program's name first. Needs no application object and no display.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Makes `folder` the current directory if the files can be saved there; otherwise returns the
-// line (with its newline) that says why not, and the current directory is unchanged.
-QString EnterSaveFolder(const QString& folder);
+// What the main window starts with.
+struct WindowStart {
+  SaveFolder folder;
+  std::optional<LoadedGameConfig> opened;  // what the command line's FOLDER holds
+};
+
+// Makes the command line's FOLDER the save folder if the files can be saved there, and reads
+// the save it holds; otherwise returns the line (with its newline) that says why not, and the
+// current directory is unchanged.
+QString PrepareStart(const CommandLine& commandLine, WindowStart& start);
 
 }  // namespace orvandel::ui

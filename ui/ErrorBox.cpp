@@ -30,15 +30,33 @@ void KeepTitleWhole(QMessageBox& box) {
   }
 }
 
-}  // namespace
-
-void ShowErrorBox(const QString& text, const QString& informative) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
+void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& informative,
+             const QString& details = {}) {
+  QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setObjectName(QStringLiteral("ErrorBox"));
   if (!informative.isEmpty()) box.setInformativeText(informative);
+  if (!details.isEmpty()) box.setDetailedText(details);
   KeepTitleWhole(box);
   box.exec();
+}
+
+}  // namespace
+
+void ShowErrorBox(const QString& text, const QString& informative) {
+  ShowBox(QMessageBox::Critical, text, informative);
+}
+
+void ShowNotesBox(const QString& text, const QStringList& lines) {
+  // A box taller than the screen would hide its own OK button.
+  constexpr qsizetype kShown = 12;
+  if (lines.size() <= kShown) {
+    ShowBox(QMessageBox::Warning, text, lines.join(QLatin1Char('\n')));
+    return;
+  }
+  QStringList shown = lines.first(kShown);
+  shown << QStringLiteral("... and %1 more, under Show Details.").arg(lines.size() - kShown);
+  ShowBox(QMessageBox::Warning, text, shown.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace orvandel::ui

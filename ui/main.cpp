@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QTimer>
 #include <cstdio>
+#include <utility>
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
 #include "bench/QuitWhenShown.h"
 #endif
@@ -19,12 +19,10 @@ int main(int argc, char** argv) {
                *commandLine.exitStatus ? stderr : stdout);
     return *commandLine.exitStatus;
   }
-  if (!commandLine.folder.isEmpty()) {
-    const QString error = orvandel::ui::EnterSaveFolder(commandLine.folder);
-    if (!error.isEmpty()) {
-      std::fputs(error.toLocal8Bit().constData(), stderr);
-      return 2;
-    }
+  orvandel::ui::WindowStart start;
+  if (const QString error = orvandel::ui::PrepareStart(commandLine, start); !error.isEmpty()) {
+    std::fputs(error.toLocal8Bit().constData(), stderr);
+    return 2;
   }
   // Without a display Qt would abort with a screenful of plugin advice.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -36,9 +34,9 @@ int main(int argc, char** argv) {
   orvandel::ui::Application application(argc, argv);
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow Form1(binding);
+  Form1.Start(std::move(start));
+  if (commandLine.tryGame) Form1.TryWhenShown();
   Form1.show();
-  // Once the window is up, so that a refusal's box has it to stand on.
-  if (commandLine.tryGame) QTimer::singleShot(0, &Form1, [&Form1] { Form1.TryOnThisComputer(); });
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.
   orvandel::bench::QuitWhenShown quit(Form1);

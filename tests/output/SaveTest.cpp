@@ -213,6 +213,12 @@ std::vector<Refusal> RefusalCases() {
                      "Game Name must not be dosbox.conf: the launch script would replace that "
                      "file"});
   }
+  // The names of a save's files in progress, which opening a folder passes over.
+  for (const char* name : {".orvandel-Ab12Cd", ".orvandel-000000"}) {
+    cases.push_back({"Temporary", &GameSettings::GameName, name,
+                     "Game Name must not be a name like .orvandel-XXXXXX: the save writes its "
+                     "files under such names"});
+  }
   for (const char* name : {"mapper.txt", "Mapper.TXT"}) {
     cases.push_back({"Mapper", &GameSettings::GameName, name,
                      "Game Name must not be mapper.txt: the launch script would replace that "

@@ -624,8 +624,9 @@ class MainWindowTest : public QObject, protected WindowDriver {
       Field field;
       const char* example;
     };
-    for (const Row& row : {Row{Field::GameName, "doom.gpe"}, Row{Field::DosBoxDir, "dosbox"},
-                           Row{Field::GameDir, "games/doom"}, Row{Field::GameExe, "DOOM.EXE"}}) {
+    for (const Row& row :
+         {Row{Field::GameName, "e.g. doom.gpe"}, Row{Field::DosBoxDir, "e.g. dosbox"},
+          Row{Field::GameDir, "e.g. games/doom"}, Row{Field::GameExe, "e.g. DOOM.EXE"}}) {
       QLineEdit* field = TextField(row.field);
       QCOMPARE(field->placeholderText(), QString::fromLatin1(row.example));
       // Drawn in grey, not in the colour of typed text.

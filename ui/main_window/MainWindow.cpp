@@ -5,16 +5,25 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "output/OutputError.h"
+#include "reading/LoadGameConfig.h"
+#include "ui/CommandLine.h"
+#include "ui/ErrorBox.h"
+#include "ui/FolderChooser.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
@@ -22,6 +31,7 @@
 #include "ui/layout/ControlIndex.h"
 #include "ui/layout/LabelLinks.h"
 #include "ui/layout/WindowPlacement.h"
+#include "ui/main_window/FolderDrop.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
 
@@ -36,6 +46,12 @@ QStringList Items(std::span<const std::string_view> items) {
 }
 
 std::string Local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+std::runtime_error FolderError(const char* doing, const QString& folder, const std::string& why) {
+  return std::runtime_error(
+      Local8Bit(QStringLiteral("Cannot %1 %2: %3")
+                    .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
+}
 
 std::optional<int> Pick(const QComboBox* list) {
   const int index = list->currentIndex();
@@ -81,16 +97,41 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       binding_(binding) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Orvandel - "));
+  ShowTitle();
   setFixedSize(kMainWindowSize);
+  drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
+    RunHandler([&] { OpenFolder(folder, file); });
+  });
   BuildControls();
+  drop_->Watch();
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
   ResolveControls(controls);
   SetTabOrder(controls);
   AddPageShortcuts();
+  AddFileShortcuts();
   AddTryAction();
   PlaceOnScreen(*this, 290, 247);
+}
+
+void MainWindow::Start(WindowStart start) {
+  saveFolder_ = std::move(start.folder);
+  ShowTitle();
+  if (!start.opened) return;
+  ShowSettings(start.opened->settings);
+  startNotes_ = std::move(start.opened->notes);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (startNotes_.empty() && !tryWhenShown_) return;
+  // Queued, so that the box comes over the window it speaks of; the try once it is read.
+  QTimer::singleShot(0, this,
+                     [this, notes = std::exchange(startNotes_, {}),
+                      tryGame = std::exchange(tryWhenShown_, false)] {
+                       if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
+                       if (tryGame) TryOnThisComputer();
+                     });
 }
 
 void MainWindow::BuildControls() {
@@ -112,6 +153,7 @@ void MainWindow::BuildControls() {
     const auto page = static_cast<std::size_t>(index) + 1;
     BuildRows(static_cast<int>(page), parents[page]);
     LinkLabels(MainWindowControls(), ControlIndex(*this));
+    drop_->Watch();
   });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
@@ -215,6 +257,19 @@ void MainWindow::AddTryAction() {
   connect(action, &QAction::triggered, this, [this] { TryOnThisComputer(); });
 }
 
+void MainWindow::AddFileShortcuts() {
+  const std::pair<QKeyCombination, void (MainWindow::*)()> keys[] = {
+      {Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
+      {Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainWindow::SaveGameConfigIn},
+  };
+  for (const auto& [key, handler] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, handler = handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+  }
+}
+
 void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
   if (!button) return;
   connect(button, &QAbstractButton::clicked, this,
@@ -264,6 +319,33 @@ GameSettings MainWindow::GatherSettings() const {
   return settings;
 }
 
+void MainWindow::ShowSettings(GameSettings settings) {
+  for (const auto& [row, control] : settingControls_) {
+    const Field field = *row->role.field;
+    switch (row->kind) {
+      case ControlKind::Edit: {
+        auto* edit = static_cast<QLineEdit*>(control);
+        edit->setText(QString::fromLocal8Bit(settings.Text(field)));
+        edit->setCursorPosition(0);
+        break;
+      }
+      case ControlKind::List: {
+        auto* list = static_cast<QComboBox*>(control);
+        const std::optional<int> choice = settings.Choice(field);
+        list->setCurrentIndex(choice && *choice < list->count() ? *choice : -1);
+        break;
+      }
+      case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(control)->setChecked(settings.Flag(field));
+        break;
+      default:
+        break;
+    }
+  }
+  for (const PadButtonInfo& info : PadButtons())
+    SetBinding(info.button, settings.Binding(info.button));
+}
+
 void MainWindow::SetBinding(PadButton button, const KeyName& key) {
   QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
   field->setText(QString::fromLocal8Bit(key));
@@ -291,6 +373,15 @@ void MainWindow::PreviewPaths() {
   executablePreview_->adjustSize();
 }
 
+GameSettings MainWindow::SettingsToSave() const {
+  GameSettings settings;
+  NamingRefusedField([this, &settings] {
+    settings = GatherSettings();
+    CheckSettings(settings);
+  });
+  return settings;
+}
+
 void MainWindow::NamingRefusedField(const std::function<void()>& act) const {
   try {
     act();
@@ -301,17 +392,79 @@ void MainWindow::NamingRefusedField(const std::function<void()>& act) const {
 }
 
 void MainWindow::SaveGameConfig() {
-  NamingRefusedField([this] { save_.SaveGameConfig(GatherSettings()); });
+  // From the menu the current directory is the home folder, where files of different games
+  // would replace each other.
+  if (saveFolder_.AsksFirst()) return SaveGameConfigIn();
+  save_.SaveGameConfig(SettingsToSave());
 }
 
-std::string MainWindow::SaveFolder() { return std::filesystem::current_path().string(); }
+void MainWindow::SaveGameConfigIn() {
+  // Settings that would be refused are refused before the user picks a folder for them.
+  const GameSettings settings = SettingsToSave();
+  const QString folder =
+      ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
+  if (folder.isEmpty()) return;
+  if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
+    throw std::runtime_error(
+        Local8Bit(QStringLiteral("Cannot save in %1: %2")
+                      .arg(HomeAsTilde(folder), QString::fromLocal8Bit(std::strerror(error)))));
+  }
+  ShowTitle();
+  save_.SaveGameConfig(settings);
+}
+
+void MainWindow::OpenGameConfig() {
+  const QString folder =
+      ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
+  if (!folder.isEmpty()) OpenFolder(folder);
+}
+
+void MainWindow::OpenFolder(const QString& folder, const QString& script) {
+  LoadedGameConfig opened;
+  try {
+    opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
+                            QFile::encodeName(script).toStdString());
+  } catch (const FolderUnreadable& unreadable) {
+    throw FolderError("open", folder, unreadable.reason());
+  }
+  if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
+    throw FolderError("open", folder, std::strerror(error));
+  }
+  ShowSettings(opened.settings);
+  ShowTitle();
+  if (!opened.found) {
+    // Else a wrong folder would silently empty the window.
+    opened.notes.push_back({"", 0,
+                            "no earlier save here (dosbox.conf, mapper.txt or a launch script); "
+                            "the window starts fresh"});
+  }
+  ShowNotes(opened.notes);
+}
+
+void MainWindow::ShowNotes(const std::vector<Note>& notes) {
+  if (notes.empty()) return;
+  QStringList lines;
+  for (const Note& note : notes) lines << QString::fromLocal8Bit(NoteText(note));
+  ShowNotesBox(QStringLiteral("Opened %1, but not everything in it was taken as it stands:")
+                   .arg(saveFolder_.Shown()),
+               lines);
+}
+
+void MainWindow::ShowTitle() {
+  // "[*]" in a title is Qt's mark for unsaved changes; doubled it stands for itself.
+  QString folder = saveFolder_.Shown();
+  folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(QStringLiteral("Orvandel - ") + folder);
+}
+
+std::string MainWindow::SaveFolderPath() { return std::filesystem::current_path().string(); }
 
 void MainWindow::TryOnThisComputer() {
   RunHandler([this] { StartTry(); });
 }
 
 void MainWindow::StartTry() {
-  NamingRefusedField([this] { try_.Start(GatherSettings(), SaveFolder()); });
+  NamingRefusedField([this] { try_.Start(GatherSettings(), SaveFolderPath()); });
 }
 
 void MainWindow::BindPad(PadButton button) {

@@ -9,6 +9,8 @@
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
+#include "reading/Notes.h"
+#include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
 #include "ui/main_window/TryWatch.h"
 
@@ -23,7 +25,9 @@ class InvalidSettings;
 namespace orvandel::ui {
 
 class ControlIndex;
+class FolderDrop;
 class PageControl;
+struct WindowStart;
 
 // The main window (object name "Form1"): its controls hold the settings of the game being
 // prepared, and its pad buttons open the keyboard window to bind a key.
@@ -32,6 +36,10 @@ class MainWindow : public QWidget, public BindingTarget {
 
  public:
   explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
+
+  // Takes the save folder the command line gave and shows the save read from it; its notes
+  // come once the window is shown.
+  void Start(WindowStart start);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
@@ -43,10 +51,13 @@ class MainWindow : public QWidget, public BindingTarget {
   // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
   // taken from the save folder.
   void TryOnThisComputer();
+  // The same, once the window is up and the notes of its start are read ("--try FOLDER").
+  void TryWhenShown() { tryWhenShown_ = true; }
   const TryWatch& Try() const { return try_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The handlers of the buttons, connected from the layout rows.
@@ -54,6 +65,17 @@ class MainWindow : public QWidget, public BindingTarget {
   void PreviewPaths();
   void SaveGameConfig();
   void StartTry();
+  // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
+  void SaveGameConfigIn();
+  // Ctrl+O: asks for a folder and opens it.
+  void OpenGameConfig();
+  // Reads the save in folder, shows it and makes folder the save folder; a launch script of
+  // that name is taken before the folder's others. A folder that cannot be read changes
+  // nothing.
+  void OpenFolder(const QString& folder, const QString& script = {});
+  // Every setting in its control.
+  void ShowSettings(GameSettings settings);
+  void ShowNotes(const std::vector<Note>& notes);
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
 
@@ -63,17 +85,26 @@ class MainWindow : public QWidget, public BindingTarget {
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
+  void AddFileShortcuts();
+  // The settings as they would be saved, with a refusal worded under the control's label.
+  GameSettings SettingsToSave() const;
+  // "Orvandel - " and where Save writes, once a folder was given or chosen.
+  void ShowTitle();
   void AddTryAction();
   void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
   // Runs act; a refused setting is raised again under its control's label.
   void NamingRefusedField(const std::function<void()>& act) const;
-  // The folder Save writes to.
-  static std::string SaveFolder();
+  // The save folder's path: the current directory, where Save writes.
+  static std::string SaveFolderPath();
 
   KeyBinding& binding_;
   GameConfigSave save_;
+  SaveFolder saveFolder_;
+  std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  bool tryWhenShown_ = false;
+  FolderDrop* drop_ = nullptr;
   TryWatch try_{*this};
 
   // The controls that hold a setting, each with its row.

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvandel::reading {
+
+struct FileBytes {
+  enum class State {
+    Read,
+    Missing,
+    NotRegular,
+    TooLarge,
+    Unreadable,  // reason says why
+    NotWanted,   // its first bytes did not pass the check
+  };
+  State state = State::Missing;
+  std::string bytes;
+  std::string reason;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+};
+
+// The first bytes of a file, enough for a first line such as "#! /bin/sh".
+inline constexpr std::size_t kHeadSize = 16;
+using HeadCheck = bool (*)(std::string_view head);
+
+// A folder opened for reading; nothing is ever written through it. Names are looked up in the
+// folder opened, even if its path changes meanwhile. Opens nothing that can block: only a
+// regular file is opened, and without waiting.
+class Folder {
+ public:
+  // Raises FolderUnreadable when the folder cannot be listed or searched.
+  explicit Folder(const std::string& path);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The names in the folder, sorted, without "." and "..".
+  const std::vector<std::string>& Names() const { return names_; }
+
+  // The bytes of a regular file of at most limit bytes, a link followed. With a check, a file
+  // whose first bytes fail it is not read further.
+  FileBytes Read(const std::string& name, std::size_t limit, HeadCheck wanted = nullptr) const;
+
+ private:
+  int fd_ = -1;
+  std::vector<std::string> names_;
+};
+
+}  // namespace orvandel::reading

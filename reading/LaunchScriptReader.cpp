@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A launch script is known by its content: "#! /bin/sh" or "#!/bin/sh" first, and the lines
+// that set DIRROOT and DIRGAME, in the plain or the quoted form Save writes, read as sh would.
+#include <optional>
+
+#include "output/GameFiles.h"
+#include "reading/Readers.h"
+#include "reading/ShellValue.h"
+#include "reading/TextLines.h"
+
+namespace orvandel::reading {
+
+namespace {
+
+constexpr std::string_view kShells[] = {"#! /bin/sh", "#!/bin/sh"};
+
+// The last line that assigns the variable, the value the shell goes on with.
+const TextLine* Assignment(const std::vector<TextLine>& lines, std::string_view variable,
+                           std::string_view& value) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const TextLine& line = *it;
+    std::string_view text = line.text;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.size() > variable.size() && text.starts_with(variable) &&
+        text[variable.size()] == '=') {
+      value = text.substr(variable.size() + 1);
+      return &line;
+    }
+  }
+  return nullptr;
+}
+
+// The assigned value's part after prefix, where it starts with it and can be held.
+std::optional<std::string> Below(const std::optional<std::string>& value, std::string_view prefix) {
+  if (!value || !value->starts_with(prefix) || !FitsOneLine(*value)) return std::nullopt;
+  return value->substr(prefix.size());
+}
+
+}  // namespace
+
+bool StartsLikeLaunchScript(std::string_view head) {
+  for (std::string_view shell : kShells) {
+    if (!head.starts_with(shell)) continue;
+    const std::string_view rest = head.substr(shell.size());
+    if (rest.empty() || rest.starts_with("\n") || rest.starts_with("\r\n") || rest == "\r") {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> LaunchScript::Below() const {
+  if (!dosBoxDir || !gameDir) return std::nullopt;
+  return *dosBoxDir + "/" + *gameDir;
+}
+
+std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::string_view bytes) {
+  if (!StartsLikeLaunchScript(bytes)) return std::nullopt;
+  LaunchScript script{name, 0, std::nullopt, std::nullopt, {}};
+  FileNotes notes(script.notes, name);
+  const std::vector<TextLine> lines = SplitLines(bytes, notes);
+  std::string_view rootText, gameText;
+  const TextLine* rootLine = Assignment(lines, "DIRROOT", rootText);
+  const TextLine* gameLine = Assignment(lines, "DIRGAME", gameText);
+  if (!rootLine || !gameLine) return std::nullopt;
+  for (const auto& line : lines) {
+    if (line.crlf) {
+      notes.Add(0,
+                "its lines end in CR LF, which /bin/sh takes as part of each line; read "
+                "without the CR");
+      break;
+    }
+  }
+
+  const std::optional<std::string> root = AssignedValue(rootText);
+  std::optional<std::string> game;
+  // DIRGAME may build on DIRROOT only once the shell has set it.
+  if (root && rootLine->number < gameLine->number) {
+    game = AssignedValue(gameText, {{"DIRROOT", *root}});
+  } else {
+    game = AssignedValue(gameText);
+  }
+  script.dosBoxDir = reading::Below(root, kCardRoot);
+  script.gameDir = root ? reading::Below(game, *root + "/") : std::nullopt;
+  if (!script.dosBoxDir) {
+    notes.Add(rootLine->number, "DIRROOT=" + Shown(rootText) + " is not a folder below " +
+                                    std::string(kCardRoot) + " in a form this tool reads; " +
+                                    std::string(kDosBoxDirName) + " not taken from it");
+  } else if (!script.gameDir) {
+    notes.Add(gameLine->number, "DIRGAME=" + Shown(gameText) +
+                                    " is not a folder below DIRROOT in a form this tool reads; " +
+                                    std::string(kGameDirName) + " not taken from it");
+  }
+  if (!script.gameDir) script.dosBoxDir.reset();
+  return script;
+}
+
+}  // namespace orvandel::reading

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reading/LoadGameConfig.h"
+
+#include <algorithm>
+
+#include "output/GameFiles.h"
+#include "output/PlatformFile.h"
+#include "reading/FolderFiles.h"
+#include "reading/Readers.h"
+#include "reading/TextLines.h"
+
+namespace orvandel {
+
+namespace {
+
+using reading::FileBytes;
+using reading::LaunchScript;
+using reading::MountLine;
+
+// Why a file was not read, or nothing when it was.
+std::optional<std::string> Unread(const FileBytes& file) {
+  switch (file.state) {
+    case FileBytes::State::Read:
+    case FileBytes::State::NotWanted:
+      return std::nullopt;
+    case FileBytes::State::Missing:
+      return "not in the folder; nothing taken from it";
+    case FileBytes::State::NotRegular:
+      return "not a regular file; skipped";
+    case FileBytes::State::TooLarge:
+      return "larger than 1 MiB; skipped";
+    case FileBytes::State::Unreadable:
+      break;
+  }
+  return "cannot be read (" + file.reason + "); skipped";
+}
+
+bool IsSaveFile(std::string_view name) {
+  return SameIgnoringCase(name, kEmulatorConfigName) || SameIgnoringCase(name, kMapperFileName) ||
+         platform::IsTemporaryName(name);
+}
+
+std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {
+  std::vector<LaunchScript> scripts;
+  for (const std::string& name : folder.Names()) {
+    if (IsSaveFile(name)) continue;
+    FileBytes file = folder.Read(name, reading::kLargestScript, reading::StartsLikeLaunchScript);
+    if (file.state != FileBytes::State::Read) continue;
+    auto script = reading::ReadLaunchScript(name, file.bytes);
+    if (!script) continue;
+    if (!FitsOneLine(name)) {
+      notes.push_back({{},
+                       0,
+                       "a launch script whose name holds a line break (" + Shown(name) +
+                           ") is not taken: " + std::string(kGameNameName) + " cannot hold it"});
+      continue;
+    }
+    script->modified = file.modified;
+    scripts.push_back(std::move(*script));
+  }
+  return scripts;
+}
+
+std::string NameList(const std::vector<LaunchScript>& scripts, const LaunchScript& except) {
+  std::string names;
+  for (const auto& script : scripts) {
+    if (&script == &except) continue;
+    names += (names.empty() ? "" : ", ") + Shown(script.name);
+  }
+  return names;
+}
+
+// The preferred script; else, of several, the one whose folder is the mount line's, and of
+// several of those (or none) the most recently changed.
+const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
+                                 const std::optional<MountLine>& mount,
+                                 const std::string& preferred, std::vector<Note>& notes) {
+  if (!preferred.empty()) {
+    for (const auto& script : scripts) {
+      if (script.name == preferred) return &script;
+    }
+    if (!IsSaveFile(preferred))
+      notes.push_back({{}, 0, Shown(preferred) + " is not a launch script this tool reads"});
+  }
+  if (scripts.size() < 2) return scripts.empty() ? nullptr : &scripts.front();
+  std::vector<const LaunchScript*> agreeing;
+  for (const auto& script : scripts) {
+    if (mount && mount->below && script.Below() == mount->below) agreeing.push_back(&script);
+  }
+  const LaunchScript* chosen = agreeing.size() == 1 ? agreeing.front() : nullptr;
+  if (!chosen) {
+    std::vector<const LaunchScript*> pool;
+    if (agreeing.empty()) {
+      for (const auto& script : scripts) pool.push_back(&script);
+    } else {
+      pool = agreeing;
+    }
+    // Names are sorted: of equal times the first name wins.
+    chosen = *std::max_element(pool.begin(), pool.end(), [](const auto* a, const auto* b) {
+      return a->modified < b->modified;
+    });
+  }
+  const std::string why = agreeing.size() == 1
+                              ? "the one whose folder is dosbox.conf's mount line's"
+                              : "the most recently changed";
+  notes.push_back({{},
+                   0,
+                   "launch script " + Shown(chosen->name) + " taken, " + why +
+                       "; not taken: " + NameList(scripts, *chosen)});
+  return chosen;
+}
+
+// Without a script's directories, the mount line's folder gives both when only one "/" can
+// part them.
+void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool configRead,
+                              GameSettings& s, std::vector<Note>& notes) {
+  const std::string both =
+      std::string(kDosBoxDirName) + " and " + std::string(kGameDirName) + " left empty";
+  if (!mount) {
+    if (configRead) {
+      notes.push_back({kEmulatorConfigName, 0, "no mount line in [autoexec]; " + both});
+    }
+    return;
+  }
+  if (!mount->below) return;  // its note is made
+  const std::string& below = *mount->below;
+  const auto slash = below.find('/');
+  if (slash == std::string::npos || below.find('/', slash + 1) != std::string::npos) {
+    notes.push_back({kEmulatorConfigName, mount->line,
+                     "the mount line's folder " + Shown(kCardRoot + below) +
+                         " does not part into the two directories in exactly one way; " + both});
+    return;
+  }
+  s.DosBoxDir = below.substr(0, slash);
+  s.GameDir = below.substr(slash + 1);
+}
+
+}  // namespace
+
+LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string& preferredScript) {
+  const reading::Folder folder(folderPath.empty() ? "." : folderPath);
+  LoadedGameConfig result;
+  std::vector<Note>& notes = result.notes;
+  GameSettings& s = result.settings;
+
+  const FileBytes config = folder.Read(kEmulatorConfigName, reading::kLargestFile);
+  const FileBytes mapper = folder.Read(kMapperFileName, reading::kLargestFile);
+  std::vector<Note> scriptNotes;
+  const std::vector<LaunchScript> scripts = LaunchScripts(folder, scriptNotes);
+  result.found = config.state != FileBytes::State::Missing ||
+                 mapper.state != FileBytes::State::Missing || !scripts.empty();
+  if (!result.found) return result;
+
+  std::optional<MountLine> mount;
+  FileNotes configNotes(notes, kEmulatorConfigName);
+  if (const auto why = Unread(config)) {
+    configNotes.Add(0, *why);
+  } else {
+    mount = reading::ReadEmulatorConfig(config.bytes, s, configNotes);
+  }
+
+  notes.insert(notes.end(), scriptNotes.begin(), scriptNotes.end());
+  const LaunchScript* script = ChooseScript(scripts, mount, preferredScript, notes);
+  if (script) {
+    result.script = script->name;
+    s.GameName = script->name;
+    notes.insert(notes.end(), script->notes.begin(), script->notes.end());
+  } else {
+    notes.push_back(
+        {{}, 0, "no launch script in the folder; " + std::string(kGameNameName) + " left empty"});
+  }
+  if (script && script->Below()) {
+    s.DosBoxDir = *script->dosBoxDir;
+    s.GameDir = *script->gameDir;
+    if (mount && mount->below && *mount->below != *script->Below()) {
+      notes.push_back({kEmulatorConfigName, mount->line,
+                       "the mount line's folder " + Shown(kCardRoot + *mount->below) +
+                           " is not the launch script's; the script's directories taken"});
+    }
+  } else {
+    DirectoriesFromMountLine(mount, config.state == FileBytes::State::Read, s, notes);
+  }
+
+  FileNotes mapperNotes(notes, kMapperFileName);
+  if (const auto why = Unread(mapper)) {
+    mapperNotes.Add(0, *why);
+  } else {
+    reading::ReadMapperFile(mapper.bytes, s, mapperNotes);
+  }
+  return result;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/GameSettings.h"
+#include "reading/Notes.h"
+
+namespace orvandel {
+
+// An earlier save as read from its folder.
+struct LoadedGameConfig {
+  GameSettings settings;
+  std::vector<Note> notes;
+  std::string script;  // the launch script's file name, empty when none was taken
+  // Whether the folder holds an earlier save at all: dosbox.conf, mapper.txt or a launch script.
+  // Without one the settings are fresh and there are no notes.
+  bool found = false;
+};
+
+// A folder that cannot be listed or searched: one message, nothing read.
+class FolderUnreadable : public std::runtime_error {
+ public:
+  FolderUnreadable(const std::string& path, const std::string& reason)
+      : std::runtime_error("Cannot open the folder " + path + ": " + reason),
+        path_(path),
+        reason_(reason) {}
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string path_;
+  std::string reason_;
+};
+
+// Reads dosbox.conf, the launch script and mapper.txt of a folder ("" is the current one).
+// Whatever cannot be taken is a note, never an error; reading writes nothing. A script named
+// by preferredScript is taken before any other launch script of the folder.
+LoadedGameConfig LoadGameConfig(const std::string& folder, const std::string& preferredScript = {});
+
+}  // namespace orvandel

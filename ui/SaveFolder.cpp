@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/SaveFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace orvandel::ui {
+
+int CheckFolder(const QString& folder, FolderUse use) {
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat status {};
+  if (::stat(path.constData(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  const int wanted = use == FolderUse::Save ? W_OK | X_OK : X_OK;
+  return ::access(path.constData(), wanted) == 0 ? 0 : errno;
+}
+
+int SaveFolder::Enter(const QString& folder, FolderUse use) {
+  const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+  // Checked first: a save must not fail only after the folder was made the save folder.
+  if (const int error = CheckFolder(folder, use)) return error;
+  if (::chdir(QFile::encodeName(folder).constData()) != 0) return errno;
+  // The path as named, unless a link followed by ".." led elsewhere than it reads.
+  const QString current = QDir::currentPath();
+  path_ = QFileInfo(absolute).canonicalFilePath() == current ? absolute : current;
+  return 0;
+}
+
+QString SaveFolder::Shown() const { return HomeAsTilde(path_); }
+
+QString SaveFolder::ChooserStart() const {
+  if (Named()) return path_;
+  return menuStart_ ? QDir::homePath() : QDir::currentPath();
+}
+
+QString HomeAsTilde(const QString& path) {
+  const QString home = QDir::cleanPath(QDir::homePath());
+  if (home == QLatin1String("/") || !path.startsWith(home)) return path;
+  if (path.size() == home.size()) return QStringLiteral("~");
+  if (path[home.size()] != QLatin1Char('/')) return path;
+  return QLatin1Char('~') + path.mid(home.size());
+}
+
+}  // namespace orvandel::ui
