@@ -18,6 +18,7 @@
 #include "output/Fixtures.h"
 #include "trial/TryFixtures.h"
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/legend_window/LegendWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -125,6 +126,28 @@ class TryWindowTest : public QObject, protected WindowDriver {
     });
   }
 
+  // The stub was given golden/full's files as a try writes them for that save folder: what
+  // Save writes, but for the mapper file's place and the mounted folder.
+  void TheTryGotFullsFiles(const fs::path& saveFolder) const {
+    QVERIFY(fs::exists(Record("folder")));
+    const std::string folder = FileLines(Record("folder")).at(0);
+    QCOMPARE(fs::path(folder).parent_path(), Outside("tmp"));
+    QVERIFY(fs::path(folder).filename().string().starts_with("orvandel-try-"));
+    QCOMPARE(FileLines(Record("argv")),
+             (std::vector<std::string>{"-conf", folder + "/dosbox.conf"}));
+    QCOMPARE(FileLines(Record("cwd")), std::vector<std::string>{saveFolder.string()});
+    std::vector<std::string> expected;
+    std::istringstream golden(Fixture("output/golden/full/dosbox.conf"));
+    for (std::string line; std::getline(golden, line);) expected.push_back(line);
+    expected.at(4) = "mapperfile=" + folder + "/mapper.txt";
+    expected.at(47) = "mount C \"" + saveFolder.string() + "\"";
+    QCOMPARE(ReadFile(Record("files/dosbox.conf")), Joined(expected));
+    for (const char* file : {"keen.gpe", "mapper.txt"}) {
+      QCOMPARE(ReadFile(Record("files") / file),
+               Fixture(std::string("output/golden/full/") + file));
+    }
+  }
+
  private slots:
   void init() {
     OpenMainWindow();
@@ -158,26 +181,33 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(boxes.Boxes().size(), 0u);
     QVERIFY(fs::exists(Record("starts")));
 
-    const std::string folder = FileLines(Record("folder")).at(0);
-    QCOMPARE(fs::path(folder).parent_path(), Outside("tmp"));
-    QVERIFY(fs::path(folder).filename().string().starts_with("orvandel-try-"));
-    QCOMPARE(FileLines(Record("argv")),
-             (std::vector<std::string>{"-conf", folder + "/dosbox.conf"}));
-    QCOMPARE(FileLines(Record("cwd")), std::vector<std::string>{saveFolder_.string()});
-    // What Save writes, but for the mapper file's place and the mounted folder.
-    std::vector<std::string> expected;
-    std::istringstream golden(Fixture("output/golden/full/dosbox.conf"));
-    for (std::string line; std::getline(golden, line);) expected.push_back(line);
-    expected.at(4) = "mapperfile=" + folder + "/mapper.txt";
-    expected.at(47) = "mount C \"" + saveFolder_.string() + "\"";
-    QCOMPARE(ReadFile(Record("files/dosbox.conf")), Joined(expected));
-    for (const char* file : {"keen.gpe", "mapper.txt"}) {
-      QCOMPARE(ReadFile(Record("files") / file),
-               Fixture(std::string("output/golden/full/") + file));
-    }
+    TheTryGotFullsFiles(saveFolder_);
     // The try's folder went with DOSBox; the save folder is as it was.
     QVERIFY(fs::is_empty(Outside("tmp")));
     QCOMPARE(Snapshot(saveFolder_), saved);
+  }
+
+  void tryOnTheCommandLineOpensTheFolderThenTriesIt() {
+    WriteStub("exit 0");
+    const fs::path game = saveFolder_ / "game";
+    fs::create_directory(game);
+    for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+      WriteFile(game / file, Fixture(std::string("output/golden/full/") + file));
+    }
+    WriteFile(game / "KEEN4E.EXE", "MZ");
+    const ui::CommandLine commandLine = ui::ParseCommandLine(
+        {QStringLiteral("orvandel"), QStringLiteral("--try"), QString::fromStdString(game)});
+    ui::WindowStart start;
+    QCOMPARE(ui::PrepareStart(commandLine, start), QString());
+    ui::MainWindow window(Binding());
+    window.Start(std::move(start));
+    if (commandLine.tryGame) window.TryWhenShown();
+    BoxRecorder boxes;
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Record("starts")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Try().Running(), 20000);
+    QCOMPARE(boxes.Boxes().size(), 0u);
+    TheTryGotFullsFiles(game);
   }
 
   void legendShowsTheWindowsBindingsBesideItUntilDosBoxEnds() {
