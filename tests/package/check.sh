@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package as a user gets it: lintian on the .deb, then the files unpacked into
 # a scratch root (no system install): the desktop entry and the AppStream metadata through
-# their validators, the command line of the unpacked program, and a save into FOLDER made by
-# pressing "Save Game Config" in the unpacked program's window on a virtual X server.
+# their validators, the command line of the unpacked program, a save into FOLDER made by
+# pressing "Save Game Config" in the unpacked program's window on a virtual X server, and a try
+# of a saved game with --try FOLDER.
 # Usage: check.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
@@ -126,8 +127,31 @@ kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=''
 
+# --try FOLDER: the unpacked program opens the save in FOLDER and starts the DOSBox that
+# ORVANDEL_DOSBOX names on it, in FOLDER, with C: mounted there.
+mkdir "$work/game"
+cp "$golden"/../full/* "$work/game/" && : >"$work/game/KEEN4E.EXE"
+cat >"$work/dosbox-stub" <<EOF
+#!/bin/sh
+printf '%s\n' "\$(pwd -P)" "\$1" >"$work/tried"
+cp "\$2" "$work/tried.conf"
+EOF
+chmod 755 "$work/dosbox-stub"
+(cd "$work/elsewhere" && exec env -u DISPLAY ORVANDEL_DOSBOX="$work/dosbox-stub" "$program" \
+  -display "$DISPLAY" --try "$work/game" </dev/null >"$work/program.log" 2>&1) &
+program_pid=$!
+for _ in $(seq 200); do [ -s "$work/tried.conf" ] && break; sleep 0.05; done
+game=$(realpath "$work/game")
+if [ "$(cat "$work/tried" 2>/dev/null)" != "$(printf '%s\n-conf' "$game")" ] ||
+  ! grep -qxF "mount C \"$game\"" "$work/tried.conf" 2>/dev/null; then
+  fail "orvandel --try FOLDER did not start DOSBox on FOLDER: $(cat "$work/program.log")"
+fi
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=''
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures package checks failed" >&2
   exit 1
 fi
-echo "The package passed lintian, the validators, the command line and the save into FOLDER"
+echo "The package passed lintian, the validators, the command line, the save into FOLDER and --try"
