@@ -2,6 +2,7 @@
 #include "model/GameSettings.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvandel {
 
@@ -40,6 +41,32 @@ std::optional<std::string_view> ItemAt(const std::array<std::string_view, N>& it
   return items[static_cast<std::size_t>(*choice)];
 }
 
+// The members the fields name, by kind.
+template <typename T>
+using Member = std::pair<Field, T GameSettings::*>;
+constexpr Member<std::string> kTexts[] = {{Field::GameName, &GameSettings::GameName},
+                                          {Field::DosBoxDir, &GameSettings::DosBoxDir},
+                                          {Field::GameDir, &GameSettings::GameDir},
+                                          {Field::GameExe, &GameSettings::GameExe}};
+constexpr Member<std::optional<int>> kChoices[] = {
+    {Field::Overclock, &GameSettings::OverclockChoice},
+    {Field::Cycles, &GameSettings::CyclesChoice},
+    {Field::Ram, &GameSettings::RamChoice}};
+constexpr Member<bool> kFlags[] = {{Field::SoundBlaster, &GameSettings::SoundBlaster},
+                                   {Field::Gus, &GameSettings::Gus},
+                                   {Field::PcSpeaker, &GameSettings::PcSpeaker},
+                                   {Field::Xms, &GameSettings::Xms},
+                                   {Field::Ems, &GameSettings::Ems},
+                                   {Field::Umb, &GameSettings::Umb}};
+
+template <typename T, std::size_t N>
+T& MemberOf(GameSettings& settings, const Member<T> (&members)[N], Field field, const char* kind) {
+  for (const auto& [named, member] : members) {
+    if (named == field) return settings.*member;
+  }
+  throw std::invalid_argument(std::string("not a ") + kind + " field");
+}
+
 }  // namespace
 
 const std::array<PadButtonInfo, kPadButtonCount>& PadButtons() { return kPadButtons; }
@@ -63,52 +90,11 @@ std::array<KeyName, kPadButtonCount> GameSettings::InitialBindings() {
   return bindings;
 }
 
-std::string& GameSettings::Text(Field field) {
-  switch (field) {
-    case Field::GameName:
-      return GameName;
-    case Field::DosBoxDir:
-      return DosBoxDir;
-    case Field::GameDir:
-      return GameDir;
-    case Field::GameExe:
-      return GameExe;
-    default:
-      throw std::invalid_argument("not a text field");
-  }
-}
-
+std::string& GameSettings::Text(Field field) { return MemberOf(*this, kTexts, field, "text"); }
 std::optional<int>& GameSettings::Choice(Field field) {
-  switch (field) {
-    case Field::Overclock:
-      return OverclockChoice;
-    case Field::Cycles:
-      return CyclesChoice;
-    case Field::Ram:
-      return RamChoice;
-    default:
-      throw std::invalid_argument("not a list field");
-  }
+  return MemberOf(*this, kChoices, field, "list");
 }
-
-bool& GameSettings::Flag(Field field) {
-  switch (field) {
-    case Field::SoundBlaster:
-      return SoundBlaster;
-    case Field::Gus:
-      return Gus;
-    case Field::PcSpeaker:
-      return PcSpeaker;
-    case Field::Xms:
-      return Xms;
-    case Field::Ems:
-      return Ems;
-    case Field::Umb:
-      return Umb;
-    default:
-      throw std::invalid_argument("not a flag field");
-  }
-}
+bool& GameSettings::Flag(Field field) { return MemberOf(*this, kFlags, field, "flag"); }
 
 std::span<const std::string_view> OverclockItems() { return kOverclockItems; }
 std::span<const std::string_view> CyclesItems() { return kCyclesItems; }

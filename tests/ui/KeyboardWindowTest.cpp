@@ -15,7 +15,6 @@
 #include "ui/main_window/MainWindow.h"
 
 using orvandel::PadButton;
-using orvandel::test::Fixture;
 using orvandel::ui::KeyboardWindow;
 using namespace orvandel::test;
 

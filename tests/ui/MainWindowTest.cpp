@@ -35,8 +35,6 @@
 
 using orvandel::Field;
 using orvandel::PadButton;
-using orvandel::test::Fixture;
-using orvandel::test::ReadFile;
 using orvandel::ui::KeyboardWindow;
 using namespace orvandel::test;
 
@@ -616,6 +614,51 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QLineEdit* field = BindingField(pad);
       QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) > 30);
       QCOMPARE(field->cursorPosition(), 0);
+    }
+  }
+
+  // Tab into a field selects its key and scrolls to its end; leaving must scroll it back.
+  void aLongKeyShowsItsStartAgainWhenTheFocusLeaves() {
+    struct Row {
+      PadButton pad;
+      Qt::Key keypadKey;
+      const char* key;
+      PadButton before;  // the field before it in the Tab order
+    };
+    for (const Row& row :
+         {Row{PadButton::X, Qt::Key_Slash, "key_kp_divide", PadButton::Right},
+          Row{PadButton::Select, Qt::Key_Asterisk, "key_kp_multiply", PadButton::B}}) {
+      Bind(row.pad, [&](KeyboardWindow*) {
+        QTest::keyClick(QApplication::focusWidget(), row.keypadKey, Qt::KeypadModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      });
+      QLineEdit* field = BindingField(row.pad);
+      QCOMPARE(field->text(), QLatin1String(row.key));
+      QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) > field->width());
+      const QImage start = field->grab().toImage();
+      // Where the caret would stand before the first character: at the field's left, not
+      // scrolled off it.
+      const auto startOfText = [field] {
+        field->grab();  // the scroll is settled when the field paints
+        const int caret = field->cursorPosition();
+        field->setCursorPosition(0);
+        const int x = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(caret);
+        return x;
+      };
+      const int startLeft = startOfText();
+      QVERIFY2(startLeft >= 0 && startLeft < 8, qPrintable(QString::number(startLeft)));
+
+      Window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(Window()));
+      BindingField(row.before)->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), field);
+      QVERIFY(startOfText() < startLeft);  // scrolled to the end while it has the focus
+      QTest::keyClick(field, Qt::Key_Tab);
+      QVERIFY(QApplication::focusWidget() != field);
+      QCOMPARE(startOfText(), startLeft);
+      QCOMPARE(field->grab().toImage(), start);
     }
   }
 

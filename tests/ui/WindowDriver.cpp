@@ -23,37 +23,20 @@ namespace orvandel::test {
 
 namespace {
 
-// The main window's controls by what they hold.
+// The main window's controls by the setting they hold.
+constexpr std::pair<Field, const char*> kSettingControls[] = {
+    {Field::GameName, "Edit1"},      {Field::DosBoxDir, "Edit17"},
+    {Field::GameDir, "Edit2"},       {Field::GameExe, "Edit18"},
+    {Field::Overclock, "ComboBox2"}, {Field::Cycles, "ComboBox1"},
+    {Field::Ram, "ComboBox3"},       {Field::SoundBlaster, "CheckBox1"},
+    {Field::Gus, "CheckBox2"},       {Field::PcSpeaker, "CheckBox3"},
+    {Field::Xms, "CheckBox4"},       {Field::Ems, "CheckBox5"},
+    {Field::Umb, "CheckBox6"},
+};
+
 const char* NameOf(Field field) {
-  switch (field) {
-    case Field::GameName:
-      return "Edit1";
-    case Field::DosBoxDir:
-      return "Edit17";
-    case Field::GameDir:
-      return "Edit2";
-    case Field::GameExe:
-      return "Edit18";
-    case Field::Overclock:
-      return "ComboBox2";
-    case Field::Cycles:
-      return "ComboBox1";
-    case Field::Ram:
-      return "ComboBox3";
-    case Field::SoundBlaster:
-      return "CheckBox1";
-    case Field::Gus:
-      return "CheckBox2";
-    case Field::PcSpeaker:
-      return "CheckBox3";
-    case Field::Xms:
-      return "CheckBox4";
-    case Field::Ems:
-      return "CheckBox5";
-    case Field::Umb:
-      return "CheckBox6";
-    case Field::Binding:
-      break;
+  for (const auto& [held, name] : kSettingControls) {
+    if (held == field) return name;
   }
   qFatal("no control holds field %d", static_cast<int>(field));
 }
