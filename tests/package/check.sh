@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package as a user gets it: lintian on the .deb, then the files unpacked into
 # a scratch root (no system install): the desktop entry and the AppStream metadata through
-# their validators, the command line of the unpacked program, a save into FOLDER made by
-# pressing "Save Game Config" in the unpacked program's window on a virtual X server, and a try
-# of a saved game with --try FOLDER.
+# their validators, the command line of the unpacked program, and in the unpacked program's
+# window on a virtual X server a save into FOLDER made by pressing "Save Game Config", an
+# earlier save opened from FOLDER and saved again with Ctrl+S, and a saved game tried with
+# --try FOLDER.
 # Usage: check.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
 golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../output/golden/fresh" && pwd)
+golden_full=$golden/../full
 work=$(mktemp -d)
 xvfb_pid='' program_pid=''
 cleanup() {
@@ -37,6 +39,9 @@ report=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>
 appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "metainfo"
 grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" || fail "Icon= is not $app_id"
+# Only the menu says it is the menu: its first save then asks where to save.
+grep -qx "Exec=orvandel --from-menu %f" "$root/usr/share/applications/$app_id.desktop" ||
+  fail "Exec= does not say --from-menu"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do
   file "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" |
@@ -51,6 +56,7 @@ version=$(dpkg-deb -f "$deb" Version)
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
   fail "the manual page does not name ORVANDEL_DOSBOX"
 mkdir "$work/locked" && chmod 555 "$work/locked"
+mkdir "$work/unreadable" && chmod 333 "$work/unreadable"
 : >"$work/plain-file"
 cases=(
   "--version|0|=orvandel $version|"
@@ -59,9 +65,11 @@ cases=(
   "-h|0|~  -v, --version   Displays the version and exits.|"
   "--help|0|~  --try <FOLDER>  Opens FOLDER, then tries its game as F5 does.|"
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
+  "--from-menu --version|0|=orvandel $version|"
   "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
   "$work/plain-file|2||=orvandel: cannot save in '$work/plain-file': Not a directory"
   "$work/locked|2||=orvandel: cannot save in '$work/locked': Permission denied"
+  "$work/unreadable|2||=orvandel: cannot open '$work/unreadable': Permission denied"
   "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."
   "--try|2||=orvandel: Missing value after '--try'. Try 'orvandel --help'."
@@ -80,8 +88,8 @@ for row in "${cases[@]}"; do
   IFS='|' read -r args status out err <<<"$row"
   read -ra argv <<<"$args"
   run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "${argv[@]}")
-  # Root writes anywhere: the denied folder needs an ordinary user.
-  if [[ $args == "$work/locked" && $(id -u) -eq 0 ]]; then
+  # Root writes and reads anywhere: the denied folders need an ordinary user.
+  if [[ ($args == "$work/locked" || $args == "$work/unreadable") && $(id -u) -eq 0 ]]; then
     run=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${run[@]}")
   fi
   got=0
@@ -101,18 +109,28 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY  # for xdotool; the program is given it as Qt's standard option
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir "$work/saves" "$work/elsewhere"
-(cd "$work/elsewhere" && exec env -u DISPLAY "$program" -display "$DISPLAY" "$work/saves" \
-  </dev/null >"$work/program.log" 2>&1) &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvandel - $' | head -n 1) || true
-if [ -z "$window" ]; then
-  fail "no window from orvandel FOLDER: $(cat "$work/program.log")"
-else
+mkdir "$work/saves" "$work/elsewhere" "$work/game"
+# Starts the program from another directory on FOLDER and finds its window by the title.
+start_program() {  # start_program FOLDER
+  (cd "$work/elsewhere" && exec env -u DISPLAY "$program" -display "$DISPLAY" "$1" \
+    </dev/null >"$work/program.log" 2>&1) &
+  program_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Orvandel - $1\$" | head -n 1) ||
+    true
+  [ -n "$window" ] || fail "no window titled with $1 from orvandel FOLDER: $(cat "$work/program.log")"
+  [ -z "$window" ] || timeout 10 xdotool windowfocus --sync "$window"
+}
+stop_program() {
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=''
+}
+
+start_program "$work/saves"
+if [ -n "$window" ]; then
   # Read whole first: grep -q stops reading at the match, and xprop, cut off, fails the pipe.
   icons=$(xprop -id "$window" _NET_WM_ICON) || true
   grep -q 'Icon (32 x 32)' <<<"$icons" || fail "the window has no icon"
-  timeout 10 xdotool windowfocus --sync "$window"
   # The focus starts in "Game Name"; 24 steps along the tab order reach "Save Game Config".
   timeout 10 xdotool type --delay 20 keen.gpe
   # shellcheck disable=SC2046  # one word per key
@@ -123,14 +141,26 @@ else
   done
   [ -z "$(ls -A "$work/elsewhere")" ] || fail "files in the start directory: $(ls "$work/elsewhere")"
 fi
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=''
+stop_program
+
+# An earlier save in FOLDER opens: Ctrl+S writes its three files again, byte for byte.
+cp "$golden_full"/* "$work/game/"
+touch -d '2000-01-01' "$work/game"/* && touch -d '2000-01-02' "$work/stamp"
+start_program "$work/game"
+if [ -n "$window" ]; then
+  timeout 10 xdotool key ctrl+s
+  for _ in $(seq 100); do [ "$work/game/mapper.txt" -nt "$work/stamp" ] && break; sleep 0.05; done
+  for name in dosbox.conf keen.gpe mapper.txt; do
+    [ "$work/game/$name" -nt "$work/stamp" ] || fail "Ctrl+S did not write $name again"
+    cmp "$golden_full/$name" "$work/game/$name" || fail "$name saved again differs from what was opened"
+  done
+fi
+stop_program
 
 # --try FOLDER: the unpacked program opens the save in FOLDER and starts the DOSBox that
 # ORVANDEL_DOSBOX names on it, in FOLDER, with C: mounted there.
-mkdir "$work/game"
-cp "$golden"/../full/* "$work/game/" && : >"$work/game/KEEN4E.EXE"
+mkdir "$work/tried-game"
+cp "$golden_full"/* "$work/tried-game/" && : >"$work/tried-game/KEEN4E.EXE"
 cat >"$work/dosbox-stub" <<EOF
 #!/bin/sh
 printf '%s\n' "\$(pwd -P)" "\$1" >"$work/tried"
@@ -138,20 +168,18 @@ cp "\$2" "$work/tried.conf"
 EOF
 chmod 755 "$work/dosbox-stub"
 (cd "$work/elsewhere" && exec env -u DISPLAY ORVANDEL_DOSBOX="$work/dosbox-stub" "$program" \
-  -display "$DISPLAY" --try "$work/game" </dev/null >"$work/program.log" 2>&1) &
+  -display "$DISPLAY" --try "$work/tried-game" </dev/null >"$work/program.log" 2>&1) &
 program_pid=$!
 for _ in $(seq 200); do [ -s "$work/tried.conf" ] && break; sleep 0.05; done
-game=$(realpath "$work/game")
+game=$(realpath "$work/tried-game")
 if [ "$(cat "$work/tried" 2>/dev/null)" != "$(printf '%s\n-conf' "$game")" ] ||
   ! grep -qxF "mount C \"$game\"" "$work/tried.conf" 2>/dev/null; then
   fail "orvandel --try FOLDER did not start DOSBox on FOLDER: $(cat "$work/program.log")"
 fi
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=''
+stop_program
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package checks failed" >&2
   exit 1
 fi
-echo "The package passed lintian, the validators, the command line, the save into FOLDER and --try"
+echo "The package passed lintian, the validators, the command line, the save into FOLDER, the open and the try"

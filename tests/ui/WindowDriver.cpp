@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ui/CommandLine.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/main_window/MainWindow.h"
 #include "ui/widgets/PageControl.h"
@@ -150,6 +151,18 @@ void WindowDriver::OpenMainWindow() {
   binding_ = std::make_unique<KeyBinding>();
   window_ = std::make_unique<ui::MainWindow>(*binding_);
   if (!QGuiApplication::primaryScreen()) return;  // the run without a screen shows nothing
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowDriver::RestartMainWindow(const QStringList& arguments) {
+  window_.reset();
+  ui::WindowStart start;
+  const QString refused = ui::PrepareStart(ui::ParseCommandLine(arguments), start);
+  QVERIFY2(refused.isEmpty(), qPrintable(refused));
+  window_ = std::make_unique<ui::MainWindow>(*binding_);
+  window_->Start(std::move(start));
+  if (!QGuiApplication::primaryScreen()) return;
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }

@@ -90,6 +90,9 @@ class WindowDriver {
   // For each test's init and cleanup. Without a screen the window is built but not shown.
   void OpenMainWindow();
   void CloseMainWindow();
+  // The main window built anew as the program builds it from its arguments (its name first),
+  // in the same scratch folder; the command line must be accepted.
+  void RestartMainWindow(const QStringList& arguments);
 
   ui::MainWindow* Window() const { return window_.get(); }
   KeyBinding& Binding() const { return *binding_; }

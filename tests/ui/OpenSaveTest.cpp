@@ -1,0 +1,656 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens earlier saves in the real main window (FOLDER at start, Ctrl+O, a drop), reads what
+// the controls show, and saves again by the button, Ctrl+S and Ctrl+Shift+S, answering the
+// folder chooser and the message boxes as a user would.
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWindow>
+#include <QtTest>
+#include <filesystem>
+#include <vector>
+
+#include "WindowDriver.h"
+#include "ui/Application.h"
+#include "ui/main_window/MainWindow.h"
+
+using orvandel::Field;
+using orvandel::PadButton;
+using namespace orvandel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A modal window that came, as the user saw it.
+struct Modal {
+  QString title;
+  QString text;         // a message box's
+  QString informative;  // a message box's
+  QString details;      // a message box's
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString start;  // a folder chooser's first folder
+  bool chooser = false;
+};
+
+// Answers each modal window that comes while act runs, and the boxes posted by it: a folder
+// chooser with the next of folders (an empty one cancels it), a message box with OK.
+std::vector<Modal> Answering(QStringList folders, const std::function<void()>& act) {
+  std::vector<Modal> seen;
+  QPointer<QWidget> answered;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == answered) return;
+    answered = modal;
+    Modal got;
+    got.title = modal->windowTitle();
+    if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+      got.chooser = true;
+      got.start = chooser->directory().absolutePath();
+      seen.push_back(got);
+      const QString folder = folders.isEmpty() ? QString() : folders.takeFirst();
+      if (folder.isEmpty()) return chooser->reject();
+      chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder);
+      return static_cast<QDialog*>(chooser)->accept();  // as its Choose button does
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      got.text = box->text();
+      got.informative = box->informativeText();
+      got.details = box->detailedText();
+      got.icon = box->icon();
+      seen.push_back(got);
+      return box->button(QMessageBox::Ok)->click();
+    }
+    seen.push_back(got);
+    modal->close();
+  });
+  timer.start(0);
+  act();
+  QCoreApplication::processEvents();  // a box the act posted
+  return seen;
+}
+
+QString Path(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// A folder holding one of the golden saves, with some lines of its dosbox.conf replaced
+// ("number:text").
+fs::path SaveFolder(const fs::path& folder, const char* golden, const QStringList& edits = {}) {
+  fs::create_directories(folder);
+  for (const char* file : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
+    WriteFile(folder / file, Fixture(std::string("output/golden/") + golden + "/" + file));
+  }
+  if (!edits.isEmpty()) {
+    WriteFile(folder / "dosbox.conf",
+              GoldenWith((std::string(golden) + "/dosbox.conf").c_str(), edits, ""));
+  }
+  return folder;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string> kSavedNames{"dosbox.conf", "keen.gpe", "mapper.txt"};
+
+// What the window shows for each of the golden saves, written down from the files by hand.
+const QStringList kFullShown{
+    "Game Name=keen.gpe",
+    "DosBox Directory=dosbox",
+    "Game Directory=games/keen",
+    "Game Executable=KEEN4E.EXE",
+    "GP2X Overclock= #-1",
+    "CPU Cycles=2000 #5",
+    "Amount of RAM=4 #2",
+    "SoundBlaster on",
+    "GUS on",
+    "PC Speaker on",
+    "XMS on",
+    "EMS on",
+    "UMB on",
+    "U=key_up",
+    "L=key_left",
+    "D=key_down",
+    "R=key_right",
+    "L1=key_kp_minus",
+    "R1=key_kp_divide",
+    "A=key_space",
+    "Y=key_enter",
+    "B=key_lctrl",
+    "X=key_lalt",
+    "Select=key_f1",
+    "Start=key_esc",
+    "+=key_y",
+    "-=key_n",
+};
+const QStringList kFreshShown{
+    "Game Name=keen.gpe",
+    "DosBox Directory=",
+    "Game Directory=",
+    "Game Executable=",
+    "GP2X Overclock= #-1",
+    "CPU Cycles=1800 #4",
+    "Amount of RAM=8 #3",
+    "SoundBlaster off",
+    "GUS off",
+    "PC Speaker off",
+    "XMS off",
+    "EMS off",
+    "UMB off",
+    "U=key_up",
+    "L=key_left",
+    "D=key_down",
+    "R=key_right",
+    "L1=",
+    "R1=",
+    "A=",
+    "Y=",
+    "B=",
+    "X=",
+    "Select=",
+    "Start=",
+    "+=",
+    "-=",
+};
+
+// Sends a drag of urls onto target and drops it there, as a file manager offers it; gives
+// whether the drag was taken and the action the drop was taken as.
+struct DropSeen {
+  bool entered = false;
+  bool dropped = false;
+  Qt::DropAction action = Qt::IgnoreAction;
+};
+DropSeen Drop(QWidget* target, const QList<QUrl>& urls,
+              Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+  QMimeData data;
+  data.setUrls(urls);
+  // File managers offer the path as text too, which a text field would paste.
+  if (!urls.isEmpty()) data.setText(urls.first().toLocalFile());
+  const QPoint at = target->rect().center();
+  DropSeen seen;
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  seen.entered = enter.isAccepted();
+  if (!seen.entered) return seen;
+  QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  // A plain drag proposes a move.
+  if (offered & Qt::MoveAction) drop.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(target, &drop);
+  seen.dropped = drop.isAccepted();
+  seen.action = drop.dropAction();
+  return seen;
+}
+
+QUrl Url(const fs::path& path) { return QUrl::fromLocalFile(Path(path)); }
+
+// HOME for the length of a test.
+class HomeAt {
+ public:
+  explicit HomeAt(const fs::path& home) : before_(qgetenv("HOME")) {
+    fs::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+  }
+  ~HomeAt() { qputenv("HOME", before_); }
+
+ private:
+  QByteArray before_;
+};
+
+}  // namespace
+
+class OpenSaveTest : public QObject, protected WindowDriver {
+  Q_OBJECT
+
+  fs::path Here() const { return Scratch().path(); }
+
+  // Every setting as the controls show it.
+  QStringList Shown() const {
+    QStringList shown;
+    const std::pair<Field, const char*> texts[] = {{Field::GameName, "Game Name"},
+                                                   {Field::DosBoxDir, "DosBox Directory"},
+                                                   {Field::GameDir, "Game Directory"},
+                                                   {Field::GameExe, "Game Executable"}};
+    for (const auto& [field, label] : texts) {
+      shown << QLatin1String(label) + QLatin1Char('=') + TextField(field)->text();
+    }
+    const std::pair<Field, const char*> lists[] = {{Field::Overclock, "GP2X Overclock"},
+                                                   {Field::Cycles, "CPU Cycles"},
+                                                   {Field::Ram, "Amount of RAM"}};
+    for (const auto& [field, label] : lists) {
+      shown << QStringLiteral("%1=%2 #%3")
+                   .arg(QLatin1String(label), List(field)->currentText())
+                   .arg(List(field)->currentIndex());
+    }
+    for (Field flag : Flags()) {
+      shown << FlagBox(flag)->text() + (FlagBox(flag)->isChecked() ? " on" : " off");
+    }
+    const PadButton pads[] = {PadButton::Up,   PadButton::Left, PadButton::Down,   PadButton::Right,
+                              PadButton::L1,   PadButton::R1,   PadButton::A,      PadButton::Y,
+                              PadButton::B,    PadButton::X,    PadButton::Select, PadButton::Start,
+                              PadButton::Plus, PadButton::Minus};
+    for (PadButton pad : pads) {
+      shown << PadButtonOf(pad)->text() + QLatin1Char('=') + BindingField(pad)->text();
+    }
+    return shown;
+  }
+
+  // Something in every control that no golden save holds, flags set as given.
+  void FillOtherwise(bool flags) {
+    for (Field field : {Field::GameName, Field::DosBoxDir, Field::GameDir, Field::GameExe}) {
+      QTest::keyClicks(TextField(field), "other");
+    }
+    QTest::keyClicks(OverclockList(), "CPU @ 24");
+    QTest::keyClicks(CyclesList(), "1");
+    QTest::keyClicks(RamList(), "1");
+    for (Field flag : Flags()) FlagBox(flag)->setChecked(flags);
+    Window()->SetBinding(PadButton::A, "key_tab");
+    Window()->SetBinding(PadButton::Up, "key_w");
+  }
+
+  QString Title() const { return Window()->windowTitle(); }
+  static QString TitleOf(const fs::path& folder) { return "Orvandel - " + Path(folder); }
+
+  void Press(QKeyCombination keys, QWidget* focus = nullptr) {
+    // A desktop gives the activation back once a modal window closes; the offscreen platform
+    // does not, and a shortcut only works in the active window.
+    if (!Window()->isActiveWindow()) {
+      Window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(Window()));
+    }
+    QTest::keyClick(focus ? focus : GameNameField(), keys.key(), keys.keyboardModifiers());
+  }
+
+ private slots:
+  void init() { OpenMainWindow(); }
+  void cleanup() { CloseMainWindow(); }
+
+  // Each way of opening over a window that holds other settings, then each way of saving:
+  // the window shows what the files say, and the save writes them again byte for byte.
+  void openShowsTheSaveAndSaveWritesItAgain_data() {
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("save");
+    QTest::newRow("FOLDER, the button") << "full"
+                                        << "FOLDER"
+                                        << "button";
+    QTest::newRow("Ctrl+O, Ctrl+S") << "full"
+                                    << "Ctrl+O"
+                                    << "Ctrl+S";
+    QTest::newRow("folder dropped, Ctrl+Shift+S") << "full"
+                                                  << "drop folder"
+                                                  << "Ctrl+Shift+S";
+    QTest::newRow("script dropped on a text field") << "full"
+                                                    << "drop script on field"
+                                                    << "button";
+    QTest::newRow("dosbox.conf dropped") << "full"
+                                         << "drop dosbox.conf"
+                                         << "Ctrl+S";
+    QTest::newRow("fresh save, FOLDER") << "fresh"
+                                        << "FOLDER"
+                                        << "Ctrl+S";
+    QTest::newRow("fresh save, Ctrl+O") << "fresh"
+                                        << "Ctrl+O"
+                                        << "Ctrl+Shift+S";
+  }
+  void openShowsTheSaveAndSaveWritesItAgain() {
+    QFETCH(QString, golden);
+    QFETCH(QString, open);
+    QFETCH(QString, save);
+    const fs::path folder = SaveFolder(Here() / "game", qPrintable(golden));
+    const bool full = golden == QLatin1String("full");
+    std::vector<Modal> modals;
+    if (open == QLatin1String("FOLDER")) {
+      modals = Answering({}, [&] { RestartMainWindow({"orvandel", Path(folder)}); });
+    } else {
+      FillOtherwise(!full);
+      modals = Answering({Path(folder)}, [&] {
+        if (open == QLatin1String("Ctrl+O")) {
+          Press(Qt::CTRL | Qt::Key_O);
+        } else if (open == QLatin1String("drop folder")) {
+          QVERIFY(Drop(Window(), {Url(folder)}).dropped);
+        } else if (open == QLatin1String("drop script on field")) {
+          QVERIFY(Drop(GameExeField(), {Url(folder / "keen.gpe")}).dropped);
+        } else {
+          QVERIFY(Drop(Window(), {Url(folder / "dosbox.conf")}).dropped);
+        }
+      });
+    }
+    QCOMPARE(modals.size(), std::size_t(open == QLatin1String("Ctrl+O") ? 1 : 0));
+    QCOMPARE(Shown(), full ? kFullShown : kFreshShown);
+    QCOMPARE(Title(), TitleOf(folder));
+    QCOMPARE(Names(folder), kSavedNames);  // reading wrote nothing
+
+    // Written again: the folder emptied, or another folder chosen.
+    fs::path target = folder;
+    if (save == QLatin1String("Ctrl+Shift+S")) {
+      target = Here() / "again";
+      fs::create_directory(target);
+    } else {
+      for (const std::string& name : kSavedNames) fs::remove(folder / name);
+    }
+    modals = Answering({Path(target)}, [&] {
+      if (save == QLatin1String("button")) {
+        QTest::mouseClick(SaveButton(), Qt::LeftButton);
+      } else {
+        Press(save == QLatin1String("Ctrl+S") ? Qt::CTRL | Qt::Key_S
+                                              : Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+      }
+    });
+    QCOMPARE(modals.size(), std::size_t(target != folder ? 1 : 0));
+    QCOMPARE(Names(target), kSavedNames);
+    for (const std::string& name : kSavedNames) {
+      QCOMPARE(ReadFile(target / name),
+               Fixture("output/golden/" + golden.toStdString() + "/" + name));
+    }
+    QCOMPARE(Title(), TitleOf(target));
+  }
+
+  // Nothing beside the fixtures lands where the program started.
+  void savesLandInTheSaveFolderOnly() {
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    Press(Qt::CTRL | Qt::Key_S);
+    QCOMPARE(Names(Here()), std::vector<std::string>{"game"});
+  }
+
+  // Ctrl+S is the button, from whichever control has the focus, and types nothing there.
+  void ctrlSSavesFromEveryControl_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a text field") << "Edit1";
+    QTest::newRow("a list") << "ComboBox1";
+    QTest::newRow("a key field") << "Edit10";
+    QTest::newRow("a check box") << "CheckBox4";
+  }
+  void ctrlSSavesFromEveryControl() {
+    QFETCH(QString, focus);
+    GameNameField()->setText(QStringLiteral("keen.gpe"));
+    QWidget* control = Control(qPrintable(focus));
+    control->setFocus();
+    const QStringList before = Shown();
+    Press(Qt::CTRL | Qt::Key_S, control);
+    for (const std::string& name : kSavedNames) {
+      QCOMPARE(ReadFile(name), Fixture("output/golden/fresh/" + name));
+    }
+    QCOMPARE(Shown(), before);
+  }
+
+  // The choosers start at the save folder; cancelled, they change nothing. Settings the save
+  // would refuse are refused before any folder is asked for.
+  void choosersStartAtTheSaveFolder() {
+    QTest::keyClicks(GameNameField(), "keen.gpe");
+    const QStringList before = Shown();
+    for (QKeyCombination keys : {Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::SHIFT | Qt::Key_S}) {
+      const std::vector<Modal> modals = Answering({""}, [&] { Press(keys); });
+      QCOMPARE(modals.size(), std::size_t(1));
+      QVERIFY(modals[0].chooser);
+      QCOMPARE(modals[0].title, keys.key() == Qt::Key_O ? QStringLiteral("Open Game Config")
+                                                        : QStringLiteral("Save Game Config In"));
+      QCOMPARE(modals[0].start, Path(Here()));
+    }
+    QCOMPARE(Shown(), before);
+    QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+    QCOMPARE(Names(Here()), std::vector<std::string>{});
+
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    QCOMPARE(modals.at(0).start, Path(folder));
+
+    QTest::keyClicks(CyclesList(), "0");  // "20000": no item
+    modals = Answering({Path(Here())}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_S); });
+    QCOMPARE(modals.size(), std::size_t(1));
+    QVERIFY(!modals[0].chooser);
+    QCOMPARE(modals[0].text, QStringLiteral("CPU Cycles must be one of the values in its list."));
+    QCOMPARE(Title(), TitleOf(folder));
+  }
+
+  // From the menu the first save asks where, starting at home; from a shell it writes into
+  // the current directory.
+  void menuStartAsksWhereOnTheFirstSave_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("menu") << true;
+    QTest::newRow("shell") << false;
+  }
+  void menuStartAsksWhereOnTheFirstSave() {
+    QFETCH(bool, menu);
+    const HomeAt home(Here() / "home");
+    const fs::path games = Here() / "home" / "games" / "keen";
+    fs::create_directories(games);
+    QStringList arguments{"orvandel"};
+    if (menu) arguments << "--from-menu";
+    RestartMainWindow(arguments);
+    QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+    QTest::keyClicks(GameNameField(), "keen.gpe");
+
+    // Cancelled, nothing is saved, and the next save asks again.
+    std::vector<Modal> modals =
+        Answering({""}, [&] { QTest::mouseClick(SaveButton(), Qt::LeftButton); });
+    QCOMPARE(modals.size(), std::size_t(menu ? 1 : 0));
+    if (menu) {
+      QVERIFY(modals[0].chooser);
+      QCOMPARE(modals[0].title, QStringLiteral("Save Game Config In"));
+      QCOMPARE(modals[0].start, Path(Here() / "home"));
+      QCOMPARE(Names(Here()), (std::vector<std::string>{"home"}));
+      modals = Answering({Path(games)}, [&] { Press(Qt::CTRL | Qt::Key_S); });
+      QCOMPARE(modals.size(), std::size_t(1));
+      QCOMPARE(Title(), QStringLiteral("Orvandel - ~/games/keen"));
+    }
+    const fs::path saved = menu ? games : Here();
+    for (const std::string& name : kSavedNames) {
+      QCOMPARE(ReadFile(saved / name), Fixture("output/golden/fresh/" + name));
+    }
+    // Only the first save asks.
+    QTest::keyClicks(GameDirField(), "games/keen");
+    modals = Answering({}, [&] { Press(Qt::CTRL | Qt::Key_S); });
+    QCOMPARE(modals.size(), std::size_t(0));
+    QVERIFY(ReadFile(saved / "dosbox.conf").find("/mnt/sd//games/keen") != std::string::npos);
+  }
+
+  // "Orvandel - " and the folder Save writes to, the home folder as "~".
+  void titleShowsTheSaveFolder_data() {
+    QTest::addColumn<QString>("folder");  // below the scratch folder; HOME is home
+    QTest::addColumn<QString>("title");   // @ for the scratch folder
+    QTest::newRow("none") << ""
+                          << "Orvandel - ";
+    QTest::newRow("a folder") << "game"
+                              << "Orvandel - @/game";
+    QTest::newRow("the home folder") << "home"
+                                     << "Orvandel - ~";
+    QTest::newRow("below the home folder") << "home/gp2x/doom"
+                                           << "Orvandel - ~/gp2x/doom";
+    QTest::newRow("beside the home folder") << "homework"
+                                            << "Orvandel - @/homework";
+    QTest::newRow("led back through ..") << "game/../home/."
+                                         << "Orvandel - ~";
+    QTest::newRow("a mark Qt would hide") << "game [*]"
+                                          << "Orvandel - @/game [*]";
+  }
+  void titleShowsTheSaveFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    const HomeAt home(Here() / "home");
+    for (const char* made : {"game", "game [*]", "home/gp2x/doom", "homework"}) {
+      fs::create_directories(Here() / made);
+    }
+    QStringList arguments{"orvandel"};
+    // Relative, as typed in a shell.
+    if (!folder.isEmpty()) arguments << folder;
+    RestartMainWindow(arguments);
+    title.replace(QLatin1Char('@'), Path(Here()));
+    if (QWindow* shown = Window()->windowHandle()) QCOMPARE(shown->title(), title);
+    QCOMPARE(QDir::currentPath(),
+             folder.isEmpty() ? Path(Here()) : QDir::cleanPath(Path(Here()) + "/" + folder));
+  }
+
+  // What the files say that the window cannot show comes in one box, after the window and
+  // its title show the save; an open without notes shows none.
+  void notesComeInOneBoxAfterTheOpen_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("notes");
+    const QStringList cycles{"11:cycles=3000"};
+    const QStringList cyclesNote{
+        "dosbox.conf, line 11: cycles=3000 is not one of CPU Cycles' values; nothing picked"};
+    QTest::newRow("FOLDER") << "FOLDER" << cycles << cyclesNote;
+    QTest::newRow("Ctrl+O") << "Ctrl+O" << cycles << cyclesNote;
+    QTest::newRow("dropped") << "drop" << cycles << cyclesNote;
+    QTest::newRow("clean, FOLDER") << "FOLDER" << QStringList() << QStringList();
+    QTest::newRow("clean, Ctrl+O") << "Ctrl+O" << QStringList() << QStringList();
+  }
+  void notesComeInOneBoxAfterTheOpen() {
+    QFETCH(QString, open);
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, notes);
+    const fs::path folder = SaveFolder(Here() / "game", "full", edits);
+    QStringList shownWhenBoxCame;
+    QString titleWhenBoxCame;
+    QTimer spy;  // what the window shows while the box is up
+    connect(&spy, &QTimer::timeout, [&] {
+      if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) &&
+          shownWhenBoxCame.isEmpty()) {
+        shownWhenBoxCame = Shown();
+        titleWhenBoxCame = Title();
+      }
+    });
+    spy.start(0);
+    std::vector<Modal> modals = Answering({Path(folder)}, [&] {
+      if (open == QLatin1String("FOLDER")) {
+        RestartMainWindow({"orvandel", Path(folder)});
+      } else if (open == QLatin1String("Ctrl+O")) {
+        Press(Qt::CTRL | Qt::Key_O);
+      } else {
+        Drop(Window(), {Url(folder)});
+      }
+    });
+    std::erase_if(modals, [](const Modal& modal) { return modal.chooser; });
+    QStringList expected = kFullShown;
+    if (!edits.isEmpty()) expected.replace(5, QStringLiteral("CPU Cycles= #-1"));
+    QCOMPARE(Shown(), expected);
+    if (notes.isEmpty()) {
+      QCOMPARE(modals.size(), std::size_t(0));
+      return;
+    }
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].title, QStringLiteral("Orvandel"));
+    QCOMPARE(modals[0].icon, QMessageBox::Warning);
+    QVERIFY2(modals[0].text.contains(Path(folder)), qPrintable(modals[0].text));
+    QCOMPARE(modals[0].informative.split(QLatin1Char('\n')), notes);
+    QCOMPARE(shownWhenBoxCame, expected);
+    QCOMPARE(titleWhenBoxCame, TitleOf(folder));
+  }
+
+  // Opening a folder that holds no save empties the window, and says so.
+  void folderWithoutASaveStartsFresh() {
+    const fs::path empty = Here() / "empty";
+    fs::create_directory(empty);
+    FillOtherwise(true);
+    std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(empty)}); });
+    QCOMPARE(modals.size(), std::size_t(1));
+    QVERIFY(modals[0].informative.contains(QStringLiteral("no earlier save here")));
+    // As a new window: what the fresh save's files say but for its name and the lists' picks.
+    QStringList fresh = kFreshShown;
+    fresh[0] = QStringLiteral("Game Name=");
+    fresh[5] = QStringLiteral("CPU Cycles= #-1");
+    fresh[6] = QStringLiteral("Amount of RAM= #-1");
+    QCOMPARE(Shown(), fresh);
+    QCOMPARE(Title(), TitleOf(empty));
+    // From the command line, as before: fresh and silent.
+    modals = Answering({}, [&] { RestartMainWindow({"orvandel", Path(empty)}); });
+    QCOMPARE(modals.size(), std::size_t(0));
+    QCOMPARE(Shown(), fresh);
+  }
+
+  // A dropped launch script is the one taken, among others that agree with dosbox.conf.
+  void droppedScriptIsTheOneTaken() {
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    WriteFile(folder / "other.gpe", Fixture("output/golden/full/keen.gpe"));
+    for (const char* script : {"other.gpe", "keen.gpe"}) {
+      Answering({}, [&] { QVERIFY(Drop(Window(), {Url(folder / script)}).dropped); });
+      QCOMPARE(GameNameField()->text(), QLatin1String(script));
+    }
+  }
+
+  // Only one local folder or file is taken, and always as a copy: the source must not delete
+  // what it took for moved.
+  void dropTakesOneLocalPathAsACopy_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("action");
+    const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QTest::newRow("folder") << "folder" << all << true << int(Qt::CopyAction);
+    QTest::newRow("only a link offered")
+        << "folder" << int(Qt::LinkAction | Qt::MoveAction) << true << int(Qt::LinkAction);
+    QTest::newRow("only a move offered") << "folder" << int(Qt::MoveAction) << false << 0;
+    QTest::newRow("two folders") << "two" << all << false << 0;
+    QTest::newRow("a web address") << "web" << all << false << 0;
+    QTest::newRow("a missing file") << "missing" << all << false << 0;
+  }
+  void dropTakesOneLocalPathAsACopy() {
+    QFETCH(QString, what);
+    QFETCH(int, offered);
+    QFETCH(bool, taken);
+    QFETCH(int, action);
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    QList<QUrl> urls{Url(folder)};
+    if (what == QLatin1String("two")) urls << Url(Here());
+    if (what == QLatin1String("web")) urls = {QUrl(QStringLiteral("https://example.org/game/"))};
+    if (what == QLatin1String("missing")) urls = {Url(folder / "gone.gpe")};
+    QWidget* const targets[] = {Window(), GameDirField()};
+    for (QWidget* target : targets) {
+      GameExeField()->clear();
+      DropSeen seen;
+      Answering({}, [&] { seen = Drop(target, urls, Qt::DropActions(offered)); });
+      // What is not taken, a text field may still take as text, as it always did.
+      if (taken || target == Window()) {
+        QCOMPARE(seen.entered, taken);
+        QCOMPARE(seen.dropped, taken);
+      }
+      if (taken) QCOMPARE(int(seen.action), action);
+      QCOMPARE(GameExeField()->text(), taken ? QStringLiteral("KEEN4E.EXE") : QString());
+    }
+    QCOMPARE(Names(folder), kSavedNames);
+  }
+
+  // A folder this user may not read: one message, and the window keeps what it showed, its
+  // title and its save folder. Run as an ordinary user, whom the permission bits bind.
+  void unreadableFolderChangesNothing() {
+    const fs::path locked = SaveFolder(Here() / "locked", "full");
+    fs::permissions(Here(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::none);
+    QTest::keyClicks(GameNameField(), "keen.gpe");
+    const QStringList before = Shown();
+    const int status = RunInChild(
+        [&] {
+          std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(locked)}); });
+          if (modals.size() != 1) return 1;
+          if (modals[0].text != "Cannot open " + Path(locked) + ": Permission denied.") return 2;
+          if (modals[0].icon != QMessageBox::Critical) return 3;
+          if (Shown() != before || Title() != QStringLiteral("Orvandel - ")) return 4;
+          if (QDir::currentPath() != Path(Here())) return 5;
+          return 0;
+        },
+        true, 60);
+    QCOMPARE(status, 0);
+  }
+};
+
+int main(int argc, char** argv) {
+  orvandel::ui::Application application(argc, argv);
+  OpenSaveTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "OpenSaveTest.moc"
