@@ -278,10 +278,10 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(FileLines(Record("starts")).size(), 1u);
   }
 
-  void aFailedEndShowsOneBoxWithDosBoxsLastLines_data() {
-    QTest::addColumn<QString>("ending");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("tail");  // how the box's informative text ends
+  void aFailedTryShowsOneBoxWithDosBoxsLastLines_data() {
+    QTest::addColumn<QString>("ending");  // of the stub; a whole program when it starts "#!"
+    QTest::addColumn<QString>("text");    // @ stands for the program's path
+    QTest::addColumn<QString>("tail");    // how the box's informative text ends
     QTest::newRow("exit 1") << "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"line $i\"; done\n"
                                "echo 'Exit to error: the game' >&2; exit 1"
                             << "DOSBox ended with exit code 1. Its last lines of output:"
@@ -292,12 +292,22 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QTest::newRow("exit 3 in silence") << "exit 3"
                                        << "DOSBox ended with exit code 3; it printed nothing."
                                        << "";
+    // The system cannot run the program: its interpreter is missing.
+    QTest::newRow("start fails") << "#!/nonexistent/sh"
+                                 << "DOSBox could not be started: @: No such file or directory."
+                                 << "";
   }
-  void aFailedEndShowsOneBoxWithDosBoxsLastLines() {
+  void aFailedTryShowsOneBoxWithDosBoxsLastLines() {
     QFETCH(QString, ending);
     QFETCH(QString, text);
     QFETCH(QString, tail);
-    WriteStub(ending.toStdString());
+    if (ending.startsWith(QLatin1String("#!"))) {
+      WriteFile(Outside("dosbox"), ending.toStdString() + "\n");
+      fs::permissions(Outside("dosbox"), fs::perms::owner_all);
+    } else {
+      WriteStub(ending.toStdString());
+    }
+    text.replace(QLatin1Char('@'), QString::fromStdString(Outside("dosbox").string()));
     TypeKeensTexts();
     BoxRecorder boxes;
     PressF5();
@@ -312,23 +322,6 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(box.text, text);
     QVERIFY2(tail.isEmpty() ? box.informative.isEmpty() : box.informative.endsWith(tail),
              qPrintable(box.informative));
-    QVERIFY(fs::is_empty(Outside("tmp")));
-  }
-
-  void aStartThatFailsIsOneBox() {
-    // A program that the system cannot run: its interpreter is missing.
-    WriteFile(Outside("dosbox"), "#!/nonexistent/sh\n");
-    fs::permissions(Outside("dosbox"), fs::perms::owner_all);
-    TypeKeensTexts();
-    BoxRecorder boxes;
-    PressF5();
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.Boxes().empty(), 20000);
-    WaitForTheEnd();
-    QCoreApplication::processEvents();
-    QCOMPARE(boxes.Boxes().size(), 1u);
-    QCOMPARE(boxes.Boxes()[0].text,
-             QStringLiteral("DOSBox could not be started: %1: No such file or directory.")
-                 .arg(QString::fromStdString(Outside("dosbox").string())));
     QVERIFY(fs::is_empty(Outside("tmp")));
   }
 
