@@ -464,7 +464,12 @@ void MainWindow::ShowTitle() {
   setWindowTitle(QStringLiteral("Orvandel - ") + folder);
 }
 
-std::string MainWindow::SaveFolderPath() { return std::filesystem::current_path().string(); }
+std::string MainWindow::SaveFolderPath() {
+  std::error_code gone;
+  const std::filesystem::path path = std::filesystem::current_path(gone);
+  // A save folder removed meanwhile is still the one to try: the try's checks say it is gone.
+  return gone ? "." : path.string();
+}
 
 void MainWindow::TryOnThisComputer() {
   RunHandler([this] { StartTry(); });

@@ -14,7 +14,11 @@ namespace orvandel::ui {
 
 TryWatch::TryWatch(QWidget& mainWindow) : mainWindow_(mainWindow) {}
 
-TryWatch::~TryWatch() { delete legend_; }
+TryWatch::~TryWatch() {
+  // Before the try closes its descriptor.
+  delete notifier_;
+  delete legend_;
+}
 
 void TryWatch::Start(const GameSettings& settings, const std::string& saveFolder) {
   if (Running() && legend_) legend_->raise();
