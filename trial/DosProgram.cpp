@@ -26,16 +26,24 @@ bool IsKind(const fs::path& path, mode_t kind) {
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-// The entry of dir that DOS takes for name, of the given kind (links followed).
-std::optional<fs::path> Entry(const fs::path& dir, std::string_view name, mode_t kind) {
+// The entry of dir that DOS takes for the first of the names it matches, of the given kind
+// (links followed); one reading of the folder for all of them.
+std::optional<fs::path> Entry(const fs::path& dir, const std::vector<std::string>& names,
+                              mode_t kind) {
+  std::optional<fs::path> found;
+  std::size_t rank = names.size();
   std::error_code ec;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
-    if (SameDosName(it->path().filename().string(), name) && IsKind(it->path(), kind)) {
-      return it->path();
+    const std::string entry = it->path().filename().string();
+    for (std::size_t i = 0; i < rank; ++i) {
+      if (SameDosName(entry, names[i]) && IsKind(it->path(), kind)) {
+        found = it->path();
+        rank = i;
+      }
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 bool HasProgramExtension(std::string_view name) {
@@ -66,20 +74,20 @@ std::optional<std::string> FindDosProgram(const std::string& folder, std::string
   if (parts.empty()) return std::nullopt;
   fs::path dir = folder;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    auto sub = Entry(dir, parts[i], S_IFDIR);
+    auto sub = Entry(dir, {std::string(parts[i])}, S_IFDIR);
     if (!sub) return std::nullopt;
     dir = *sub;
   }
-  const std::string_view name = parts.back();
-  if (name.find('.') != std::string_view::npos) {
+  const std::string name(parts.back());
+  std::vector<std::string> names;
+  if (name.find('.') != std::string::npos) {
     if (!HasProgramExtension(name)) return std::nullopt;
-    auto file = Entry(dir, name, S_IFREG);
-    return file ? std::optional<std::string>(file->string()) : std::nullopt;
+    names.push_back(name);
+  } else {
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) names.push_back(name + ext);
   }
-  for (const char* ext : {".COM", ".EXE", ".BAT"}) {
-    if (auto file = Entry(dir, std::string(name) + ext, S_IFREG)) return file->string();
-  }
-  return std::nullopt;
+  auto file = Entry(dir, names, S_IFREG);
+  return file ? std::optional<std::string>(file->string()) : std::nullopt;
 }
 
 }  // namespace orvandel

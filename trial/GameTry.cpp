@@ -104,11 +104,11 @@ void CloseRange(unsigned first, unsigned last, unsigned maxDescriptor) {
 // A descriptor that standard input, output or error are about to take is moved above them.
 int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
-// DOSBox: all signals as a new program expects them, output into the pipe, in the save folder.
+// DOSBox: output into the pipe, in the save folder, with nothing blocked or ignored.
 [[noreturn]] void RunDosBox(const Watch& w, int output, int failed) {
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &plain, nullptr);
+  ::sigaction(SIGPIPE, &plain, nullptr);
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -127,11 +127,14 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
 }
 
 [[noreturn]] void RunWatcher(Watch& w) {
+  // A process group of its own keeps the watcher and DOSBox out of the signals the program's
+  // terminal and process group get; none of the program's handlers may run here.
+  ::setpgid(0, 0);
   struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &action, nullptr);
   action.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &action, nullptr);  // a closed program gets no report, and that is all
-  action.sa_handler = SIG_DFL;
-  ::sigaction(SIGCHLD, &action, nullptr);  // so that DOSBox's end can be waited for
   w.report = AboveStandard(w.report);
   w.lock = AboveStandard(w.lock);
   const int nothing = ::open("/dev/null", O_RDWR);
@@ -208,7 +211,10 @@ std::vector<std::string> LastLines(std::string_view output, bool cut) {
 }  // namespace
 
 GameTry::~GameTry() {
-  if (report_ >= 0) ::close(report_);
+  if (report_ < 0) return;
+  ::close(report_);
+  // A watcher still running is left to finish on its own; it is reaped with this program.
+  ::waitpid(watcher_, nullptr, WNOHANG);
 }
 
 int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) {
@@ -240,27 +246,19 @@ int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) 
     throw TryError(std::string("No pipe for the try: ") + std::strerror(errno));
   }
   w.report = pipe[1];
-  // Forked twice: the watcher is nobody's child here, so nothing is left to reap when this
-  // program stops caring, and a session of its own keeps it out of this one's signals.
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::close(pipe[0]);
-    ::setsid();
-    const pid_t watcher = ::fork();
-    if (watcher == 0) RunWatcher(w);
-    if (watcher < 0) FailBeforeStart(w, kNoProcess, errno);
-    ::_exit(0);
-  }
+  const pid_t watcher = ::fork();
+  if (watcher == 0) RunWatcher(w);
   const int forkError = errno;
   ::close(pipe[1]);
-  if (first < 0) {
+  if (watcher < 0) {
     ::close(pipe[0]);
     throw TryError(std::string("No process for the try: ") + std::strerror(forkError));
   }
-  while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  // Here as well as in the watcher, so that its group is its own before Start returns.
+  ::setpgid(watcher, watcher);
   ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
   report_ = pipe[0];
+  watcher_ = watcher;
   folder_ = folder.Path();
   dosBox_ = plan.dosBox;
   saveFolder_ = plan.saveFolder;
@@ -284,6 +282,10 @@ std::optional<TryOutcome> GameTry::Collect() {
   }
   ::close(report_);
   report_ = -1;
+  // The watcher has ended or is ending: its report is whole once the pipe is closed.
+  while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  watcher_ = -1;
   TryOutcome outcome = Outcome();
   folder_.clear();
   received_.clear();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +20,8 @@ struct TryOutcome {
 
 // A try of the game on this computer: the settings written into a private folder and DOSBox
 // started on them as a process of its own. A watcher process runs DOSBox, waits for it,
-// removes the folder and reports through a pipe; it is in a session of its own and survives
-// this process, so DOSBox keeps running and its folder still goes when the program is closed.
+// removes the folder and reports through a pipe; it is in a process group of its own and outlives
+// this program, so DOSBox keeps running and its folder still goes when the program is closed.
 class GameTry {
  public:
   GameTry() = default;
@@ -51,6 +53,7 @@ class GameTry {
   TryOutcome Outcome() const;
 
   int report_ = -1;
+  pid_t watcher_ = -1;
   std::string folder_;
   std::string dosBox_;
   std::string saveFolder_;

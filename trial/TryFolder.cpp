@@ -19,9 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// TMPDIR where the user set one; else the session's runtime folder, private and in memory,
+// where writing the files durably costs no flush to disk; else /tmp.
 std::string TemporaryRoot() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir && dir[0] == '/' ? dir : "/tmp";
+  for (const char* variable : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+    const char* dir = std::getenv(variable);
+    if (dir && dir[0] == '/') return dir;
+  }
+  return "/tmp";
 }
 
 }  // namespace

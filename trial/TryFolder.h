@@ -14,7 +14,8 @@ class TryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A try's own folder: private (0700), below TMPDIR or /tmp, never the save folder. It is
+// A try's own folder: private (0700), below TMPDIR, the session's XDG_RUNTIME_DIR or /tmp,
+// never the save folder. It is
 // locked for as long as a descriptor of it stays open anywhere, so a later start can tell a
 // folder whose try has ended from one still in use.
 class TryFolder {

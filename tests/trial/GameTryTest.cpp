@@ -101,6 +101,20 @@ const Naming kNamings[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, DosBoxNamed, testing::ValuesIn(kNamings),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Without TMPDIR the folder goes into the session's runtime folder, in memory, where the
+// durable writing of the files costs no flush to disk.
+TEST_F(Runner, WithoutTmpdirTheFolderIsInTheRuntimeFolder) {
+  UseDosBox("exit 0\n");
+  const fs::path run = root_ / "run";
+  fs::create_directory(run);
+  test::EnvironmentGuard env({{"TMPDIR", std::nullopt}, {"XDG_RUNTIME_DIR", run.string()}});
+  GameTry game;
+  game.Start(settings_, save_.string());
+  EXPECT_EQ(fs::path(game.Folder()).parent_path(), run);
+  EXPECT_TRUE(game.Wait().ok);
+  EXPECT_TRUE(test::Names(run).empty());
+}
+
 struct Ending {
   const char* what;
   const char* body;
