@@ -126,14 +126,15 @@ std::optional<MountLine> ReadMountLine(const TextLine& line, FileNotes& notes) {
 
 std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& s,
                                             FileNotes& notes) {
-  enum class Section { None, Known, Autoexec };
-  Section section = Section::None;
-  std::string_view sectionName;
+  enum class Section { Other, Taken, Autoexec };
+  Section section = Section::Other;
+  std::string_view sectionName;  // of a section with keys that are taken
   std::array<Value, kSettings.size()> values{};
   std::optional<MountLine> mount;
   int driveLine = 0;  // the "c:" line's
 
-  for (const TextLine& line : SplitLines(bytes, notes)) {
+  LineReader lines(bytes, notes);
+  for (TextLine line; lines.Next(line);) {
     if (driveLine > 0 && line.number == driveLine + 1) {
       if (FitsOneLine(line.text)) {
         s.GameExe = line.text;
@@ -147,7 +148,10 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
       sectionName = text.substr(1, close - 1);
-      section = SameIgnoringCase(sectionName, "autoexec") ? Section::Autoexec : Section::Known;
+      section = SameIgnoringCase(sectionName, "autoexec") ? Section::Autoexec : Section::Other;
+      for (const auto& setting : kSettings) {
+        if (SameIgnoringCase(sectionName, setting.section)) section = Section::Taken;
+      }
       continue;
     }
     if (section == Section::Autoexec) {
@@ -155,8 +159,9 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       if (driveLine == 0 && SameIgnoringCase(text, "c:")) driveLine = line.number;
       continue;
     }
+    if (section != Section::Taken) continue;
     const auto equals = text.find('=');
-    if (section != Section::Known || equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(text.substr(0, equals));
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
       if (SameIgnoringCase(sectionName, kSettings[i].section) &&

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "reading/LoadGameConfig.h"
 
@@ -17,6 +18,9 @@ namespace orvandel::reading {
 namespace {
 
 using State = FileBytes::State;
+
+// A first read large enough for a whole launch script as Save writes it.
+constexpr std::size_t kFirstRead = 4096;
 
 FileBytes Failed(State state, int err = 0) {
   FileBytes file;
@@ -56,80 +60,72 @@ bool ReadUpTo(int fd, std::string& bytes, std::size_t want) {
   return true;
 }
 
-// Reads to the end, or until most bytes are there, the buffer sized by the expected size.
-bool ReadAll(int fd, std::string& bytes, std::size_t expected, std::size_t most) {
-  std::size_t want = std::min(std::max(expected, bytes.size()) + 1, most);
-  while (true) {
-    if (!ReadUpTo(fd, bytes, want)) return false;
-    if (bytes.size() < want || want == most) return true;
-    want = std::min(want * 2, most);
-  }
-}
-
 }  // namespace
 
 Folder::Folder(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw FolderUnreadable(path, std::strerror(errno));
+  // opendir opens without waiting, and only a directory.
+  dir_ = ::opendir(path.c_str());
+  if (!dir_) throw FolderUnreadable(path, std::strerror(errno));
+  fd_ = ::dirfd(dir_);
   // Listing needs the read bit, opening a file in it the search bit.
   if (::faccessat(fd_, ".", X_OK, AT_EACCESS) != 0) {
     const int err = errno;
-    ::close(fd_);
+    ::closedir(dir_);
     throw FolderUnreadable(path, std::strerror(err));
   }
-  const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
-  if (!dir) {
-    const int err = errno;
-    if (listing >= 0) ::close(listing);
-    ::close(fd_);
-    throw FolderUnreadable(path, std::strerror(err));
-  }
+  std::vector<std::pair<std::string, unsigned char>> entries;
   errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir_)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names_.emplace_back(name);
+    if (name != "." && name != "..") entries.emplace_back(name, entry->d_type);
     errno = 0;
   }
-  const int err = errno;
-  ::closedir(dir);
-  if (err != 0) {
-    ::close(fd_);
+  if (errno != 0) {
+    const int err = errno;
+    ::closedir(dir_);
     throw FolderUnreadable(path, std::strerror(err));
   }
-  std::sort(names_.begin(), names_.end());
+  std::sort(entries.begin(), entries.end());
+  for (auto& [name, type] : entries) {
+    names_.push_back(std::move(name));
+    types_.push_back(type);
+  }
 }
 
-Folder::~Folder() { ::close(fd_); }
+Folder::~Folder() { ::closedir(dir_); }
 
 FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wanted) const {
+  const auto found = std::lower_bound(names_.begin(), names_.end(), name);
+  if (found == names_.end() || *found != name) return Failed(State::Missing);
+  const unsigned char type = types_[static_cast<std::size_t>(found - names_.begin())];
+  // The listing tells a regular file, and what is certainly none, without asking again; a link
+  // is followed.
   struct stat st;
-  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) {
-    const int err = errno;
-    // A link that leads nowhere is there, yet cannot be read.
-    if (err == ENOENT && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return Failed(State::Missing);
-    }
-    return Failed(State::Unreadable, err);
+  if (type != DT_REG) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return Failed(State::NotRegular);
+    if (::fstatat(fd_, name.c_str(), &st, 0) != 0) return Failed(State::Unreadable, errno);
+    if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
   }
-  if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
-  if (static_cast<std::uintmax_t>(st.st_size) > limit) return Failed(State::TooLarge);
   // Without waiting, should the name have become a FIFO since.
   const Descriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return Failed(State::Unreadable, errno);
   if (::fstat(fd.get(), &st) != 0) return Failed(State::Unreadable, errno);
   if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > limit) return Failed(State::TooLarge);
 
   FileBytes file;
   file.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  // A file that says it is empty may not be (some file systems' files): read to one byte past
+  // the limit.
+  const std::size_t want = size > 0 ? static_cast<std::size_t>(size) : limit + 1;
   if (wanted) {
-    if (!ReadUpTo(fd.get(), file.bytes, kHeadSize)) return Failed(State::Unreadable, errno);
-    if (!wanted(file.bytes)) return Failed(State::NotWanted);
+    if (!ReadUpTo(fd.get(), file.bytes, std::min(want, kFirstRead))) {
+      return Failed(State::Unreadable, errno);
+    }
+    if (!wanted(std::string_view(file.bytes).substr(0, kHeadSize))) return Failed(State::NotWanted);
   }
-  // One byte past the limit tells a file that grew since it was looked at.
-  if (!ReadAll(fd.get(), file.bytes, static_cast<std::size_t>(st.st_size), limit + 1)) {
-    return Failed(State::Unreadable, errno);
-  }
+  if (!ReadUpTo(fd.get(), file.bytes, want)) return Failed(State::Unreadable, errno);
   if (file.bytes.size() > limit) return Failed(State::TooLarge);
   file.state = State::Read;
   return file;

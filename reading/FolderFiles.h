@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <dirent.h>
 #include <cstddef>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,13 +44,15 @@ class Folder {
   // The names in the folder, sorted, without "." and "..".
   const std::vector<std::string>& Names() const { return names_; }
 
-  // The bytes of a regular file of at most limit bytes, a link followed. With a check, a file
-  // whose first bytes fail it is not read further.
+  // The bytes of a regular file of at most limit bytes, a link followed; a name not listed is
+  // missing. With a check, a file whose first bytes fail it is not read further.
   FileBytes Read(const std::string& name, std::size_t limit, HeadCheck wanted = nullptr) const;
 
  private:
+  DIR* dir_ = nullptr;
   int fd_ = -1;
   std::vector<std::string> names_;
+  std::vector<unsigned char> types_;  // each name's kind, as the listing gives it
 };
 
 }  // namespace orvandel::reading

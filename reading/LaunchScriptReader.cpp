@@ -14,24 +14,17 @@ namespace {
 
 constexpr std::string_view kShells[] = {"#! /bin/sh", "#!/bin/sh"};
 
-// The last line that assigns the variable, the value the shell goes on with.
-const TextLine* Assignment(const std::vector<TextLine>& lines, std::string_view variable,
-                           std::string_view& value) {
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    const TextLine& line = *it;
-    std::string_view text = line.text;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (text.size() > variable.size() && text.starts_with(variable) &&
-        text[variable.size()] == '=') {
-      value = text.substr(variable.size() + 1);
-      return &line;
-    }
+// The text after NAME= where the line assigns that variable.
+std::optional<std::string_view> Assigned(std::string_view text, std::string_view variable) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (text.size() > variable.size() && text.starts_with(variable) && text[variable.size()] == '=') {
+    return text.substr(variable.size() + 1);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The assigned value's part after prefix, where it starts with it and can be held.
-std::optional<std::string> Below(const std::optional<std::string>& value, std::string_view prefix) {
+std::optional<std::string> After(const std::optional<std::string>& value, std::string_view prefix) {
   if (!value || !value->starts_with(prefix) || !FitsOneLine(*value)) return std::nullopt;
   return value->substr(prefix.size());
 }
@@ -58,18 +51,26 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
   if (!StartsLikeLaunchScript(bytes)) return std::nullopt;
   LaunchScript script{name, 0, std::nullopt, std::nullopt, {}};
   FileNotes notes(script.notes, name);
-  const std::vector<TextLine> lines = SplitLines(bytes, notes);
+  // The last assignment of each: the value the shell goes on with.
+  std::optional<TextLine> rootLine, gameLine;
   std::string_view rootText, gameText;
-  const TextLine* rootLine = Assignment(lines, "DIRROOT", rootText);
-  const TextLine* gameLine = Assignment(lines, "DIRGAME", gameText);
-  if (!rootLine || !gameLine) return std::nullopt;
-  for (const auto& line : lines) {
-    if (line.crlf) {
-      notes.Add(0,
-                "its lines end in CR LF, which /bin/sh takes as part of each line; read "
-                "without the CR");
-      break;
+  bool crlf = false;
+  LineReader lines(bytes, notes);
+  for (TextLine line; lines.Next(line);) {
+    crlf = crlf || line.crlf;
+    if (const auto text = Assigned(line.text, "DIRROOT")) {
+      rootLine = line;
+      rootText = *text;
+    } else if (const auto text = Assigned(line.text, "DIRGAME")) {
+      gameLine = line;
+      gameText = *text;
     }
+  }
+  if (!rootLine || !gameLine) return std::nullopt;
+  if (crlf) {
+    notes.Add(0,
+              "its lines end in CR LF, which /bin/sh takes as part of each line; read "
+              "without the CR");
   }
 
   const std::optional<std::string> root = AssignedValue(rootText);
@@ -80,8 +81,8 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
   } else {
     game = AssignedValue(gameText);
   }
-  script.dosBoxDir = reading::Below(root, kCardRoot);
-  script.gameDir = root ? reading::Below(game, *root + "/") : std::nullopt;
+  script.dosBoxDir = After(root, kCardRoot);
+  script.gameDir = root ? After(game, *root + "/") : std::nullopt;
   if (!script.dosBoxDir) {
     notes.Add(rootLine->number, "DIRROOT=" + Shown(rootText) + " is not a folder below " +
                                     std::string(kCardRoot) + " in a form this tool reads; " +

@@ -2,8 +2,9 @@
 // mapper.txt as DOSBox's mapper reads it: an event name, then its inputs, each a quoted text or
 // a word, "key N" naming the key of code N. Event names count in any case.
 #include <algorithm>
-#include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "binding/KeyTable.h"
 #include "output/GameFiles.h"
@@ -48,16 +49,34 @@ std::optional<int> KeyCode(std::string_view input) {
   return std::stoi(std::string(number));
 }
 
-// The keyboard window's own spelling of an event name, if it offers that key.
+// The key names the keyboard window offers, sorted, each as the key table spells it.
+const std::vector<std::string_view>& KeyboardKeys() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> names;
+    for (const auto& key : KeyTable()) {
+      if (key.keyName) names.push_back(*key.keyName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  return keys;
+}
+
+// The keyboard window's own spelling of an event name, if it offers that key; DOSBox takes
+// event names in any case.
 std::optional<std::string_view> KeyboardKey(std::string_view event) {
-  for (const auto& key : KeyTable()) {
-    if (key.keyName && SameIgnoringCase(*key.keyName, event)) return key.keyName;
+  std::string lower(event);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return std::nullopt;
+  const auto& keys = KeyboardKeys();
+  const auto found = std::lower_bound(keys.begin(), keys.end(), lower);
+  if (found == keys.end() || *found != lower) return std::nullopt;
+  return *found;
 }
 
 std::string PadInput(const MapperInput& input) {
-  return "key " + std::to_string(input.code) + " (" + std::string(InfoOf(input.button).caption) +
+  return "key " + std::to_string(input.code) + " (" + std::string(PadButtonName(input.button)) +
          ")";
 }
 
@@ -66,7 +85,8 @@ std::string PadInput(const MapperInput& input) {
 void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
   const auto& inputs = MapperInputs();
   std::array<Bound, kPadButtonCount> bound{};
-  for (const TextLine& line : SplitLines(bytes, notes)) {
+  LineReader lines(bytes, notes);
+  for (TextLine line; lines.Next(line);) {
     std::string_view rest = line.text;
     // A line that starts with its first input has an empty event name: an unbound button.
     const std::string_view event = Trimmed(rest).starts_with('"') ? std::string_view() : Word(rest);
@@ -108,7 +128,7 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
       s.Binding(input.button).clear();
       notes.Add(pad.line, PadInput(input) + " is bound to " + Shown(pad.event) +
                               ", which the keyboard window does not offer; " +
-                              std::string(info.caption) + " key left empty");
+                              std::string(PadButtonName(input.button)) + " key left empty");
     }
   }
 }

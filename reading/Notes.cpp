@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading/Notes.h"
 
+#include <array>
+
 namespace orvandel {
 
 std::string NoteText(const Note& note) {
@@ -14,6 +16,12 @@ std::string NotesText(const std::vector<Note>& notes) {
   std::string text;
   for (const auto& note : notes) text += NoteText(note) + "\n";
   return text;
+}
+
+std::string_view PadButtonName(PadButton button) {
+  constexpr std::array<std::string_view, kPadButtonCount> kNames{
+      "U", "L", "D", "R", "L1", "R1", "A", "Y", "B", "X", "Select", "Start", "+", "-"};
+  return kNames[static_cast<std::size_t>(button)];
 }
 
 std::string Shown(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/GameSettings.h"
+
 namespace orvandel {
 
 // Something an open did not take from a file, or took with a change.
@@ -27,6 +29,8 @@ inline constexpr std::string_view kGameDirName = "Game Directory";
 inline constexpr std::string_view kGameExeName = "Game Executable";
 inline constexpr std::string_view kCyclesListName = "CPU Cycles";
 inline constexpr std::string_view kRamListName = "Amount of RAM";
+// A pad button as the main window captions it: "L1", "+".
+std::string_view PadButtonName(PadButton button);
 
 // Collects the notes of one file.
 class FileNotes {

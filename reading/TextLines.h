@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "reading/Notes.h"
 
@@ -15,16 +14,43 @@ struct TextLine {
   bool crlf;
 };
 
-// The lines of a file's bytes, a last line without LF included. A line holding a NUL byte is
-// left out with a note: nothing past a NUL reaches a window's text.
-std::vector<TextLine> SplitLines(std::string_view bytes, FileNotes& notes);
+// The lines of a file's bytes one by one, a last line without LF included. A line holding a NUL
+// byte is left out with a note: nothing past a NUL reaches a window's text.
+class LineReader {
+ public:
+  LineReader(std::string_view bytes, FileNotes& notes)
+      : bytes_(bytes), notes_(notes), anyNul_(bytes.find('\0') != std::string_view::npos) {}
+  bool Next(TextLine& line);
 
-// Without the blanks DOSBox trims: spaces, tabs, CR, LF, form and vertical feeds.
-std::string_view Trimmed(std::string_view text);
-bool IsBlank(char c);
+ private:
+  std::string_view bytes_;
+  FileNotes& notes_;
+  bool anyNul_;  // looked for once, not on every line
+  std::size_t at_ = 0;
+  int number_ = 0;
+};
+
+// The blanks DOSBox trims: spaces, tabs, CR, LF, form and vertical feeds.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+inline std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // Equal in ASCII without regard to case.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
+inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // A text the windows can hold: one line, no NUL.
 bool FitsOneLine(std::string_view text);

@@ -4,12 +4,9 @@
 // stage, or three well-formed files whose directories read back from the script exactly as
 // typed. Whatever the outcome, each file holds exactly its old bytes or exactly its new ones,
 // and no other file appears.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -19,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/FuzzSupport.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 #include "support/Scratch.h"
@@ -28,13 +26,7 @@ using namespace orvandel;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "check failed: %s\n", what.c_str());
-  std::abort();
-}
-void Check(bool ok, const std::string& what) {
-  if (!ok) Fail(what);
-}
+using test::Check;
 
 std::vector<std::string> Lines(const std::string& bytes, std::size_t count, const char* file) {
   Check(!bytes.empty() && bytes.back() == '\n', std::string(file) + " ends without LF");
@@ -241,14 +233,7 @@ void WriteEarlierSave(const GameSettings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (test::MemoryBacked() / "orvandel-fuzz-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
-  fs::current_path(pattern);
-  std::atexit([] {
-    const fs::path here = fs::current_path();
-    fs::current_path("/");
-    fs::remove_all(here);
-  });
+  test::EnterFuzzDirectory("orvandel-fuzz");
   return 0;
 }
 

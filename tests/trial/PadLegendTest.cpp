@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/Fixtures.h"
@@ -10,9 +11,44 @@
 namespace orvandel {
 namespace {
 
+// The main window's captions of the pad buttons.
+std::string_view Caption(PadButton button) {
+  switch (button) {
+    case PadButton::Up:
+      return "U";
+    case PadButton::Left:
+      return "L";
+    case PadButton::Down:
+      return "D";
+    case PadButton::Right:
+      return "R";
+    case PadButton::L1:
+      return "L1";
+    case PadButton::R1:
+      return "R1";
+    case PadButton::A:
+      return "A";
+    case PadButton::Y:
+      return "Y";
+    case PadButton::B:
+      return "B";
+    case PadButton::X:
+      return "X";
+    case PadButton::Select:
+      return "Select";
+    case PadButton::Start:
+      return "Start";
+    case PadButton::Plus:
+      return "+";
+    case PadButton::Minus:
+      return "-";
+  }
+  return "?";
+}
+
 std::vector<std::string> LegendLines(const GameSettings& settings) {
   std::vector<std::string> lines;
-  for (const auto& row : PadLegend(settings)) lines.push_back(LegendLine(row));
+  for (const auto& row : PadLegend(settings)) lines.push_back(LegendLine(Caption(row.button), row));
   return lines;
 }
 

@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "WindowDriver.h"
@@ -551,6 +552,33 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(titleWhenBoxCame, TitleOf(folder));
   }
 
+  // More notes than a box can hold: the first ones beneath the text, all behind its details.
+  void manyNotesAreCutShortInTheBox() {
+    const fs::path folder =
+        SaveFolder(Here() / "game", "full", {"8:memsize=16", "11:cycles=3000", "18:sbtype=sbpro"});
+    // The ten pad buttons' lines, after the four directions, bound to events that are no key.
+    std::istringstream golden(Fixture("output/golden/full/mapper.txt"));
+    std::string mapper;
+    int number = 0;
+    for (std::string line; std::getline(golden, line); ++number) {
+      if (number >= 4) line.replace(0, 4, "joy_");
+      mapper += line + '\n';
+    }
+    WriteFile(folder / "mapper.txt", mapper);
+    const std::vector<Modal> modals = Answering({}, [&] {
+      RestartMainWindow({"orvandel", Path(folder)});
+    });
+    QCOMPARE(modals.size(), std::size_t(1));
+    const QStringList all = modals[0].details.split(QLatin1Char('\n'));
+    const QStringList shown = modals[0].informative.split(QLatin1Char('\n'));
+    QCOMPARE(all.size(), 13);
+    QVERIFY(all.contains(
+        "dosbox.conf, line 11: cycles=3000 is not one of CPU Cycles' values; nothing picked"));
+    QCOMPARE(shown.size(), 13);
+    QCOMPARE(shown.first(12), all.first(12));
+    QCOMPARE(shown.last(), QStringLiteral("... and 1 more, under Show Details."));
+  }
+
   // Opening a folder that holds no save empties the window, and says so.
   void folderWithoutASaveStartsFresh() {
     const fs::path empty = Here() / "empty";
@@ -558,7 +586,9 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     FillOtherwise(true);
     std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(empty)}); });
     QCOMPARE(modals.size(), std::size_t(1));
-    QVERIFY(modals[0].informative.contains(QStringLiteral("no earlier save here")));
+    QCOMPARE(modals[0].text, Path(empty) +
+                                 " holds no earlier save (dosbox.conf, mapper.txt or a "
+                                 "launch script): the window starts fresh.");
     // As a new window: what the fresh save's files say but for its name and the lists' picks.
     QStringList fresh = kFreshShown;
     fresh[0] = QStringLiteral("Game Name=");
@@ -625,11 +655,16 @@ class OpenSaveTest : public QObject, protected WindowDriver {
   }
 
   // A folder this user may not read: one message, and the window keeps what it showed, its
-  // title and its save folder. Run as an ordinary user, whom the permission bits bind.
+  // title and its save folder; the same for saving into a folder this user may not write.
+  // Run as an ordinary user, whom the permission bits bind.
   void unreadableFolderChangesNothing() {
     const fs::path locked = SaveFolder(Here() / "locked", "full");
     fs::permissions(Here(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(locked, fs::perms::none);
+    const fs::path readOnly = Here() / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     QTest::keyClicks(GameNameField(), "keen.gpe");
     const QStringList before = Shown();
     const int status = RunInChild(
@@ -640,6 +675,12 @@ class OpenSaveTest : public QObject, protected WindowDriver {
           if (modals[0].icon != QMessageBox::Critical) return 3;
           if (Shown() != before || Title() != QStringLiteral("Orvandel - ")) return 4;
           if (QDir::currentPath() != Path(Here())) return 5;
+          // Nor is a folder this user may not write taken for saving.
+          modals = Answering({Path(readOnly)}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_S); });
+          if (modals.size() != 2 || !modals[0].chooser) return 6;
+          if (modals[1].text != "Cannot save in " + Path(readOnly) + ": Permission denied.")
+            return 7;
+          if (Title() != QStringLiteral("Orvandel - ") || !Names(readOnly).empty()) return 8;
           return 0;
         },
         true, 60);

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/Scratch.h"
+
+// What the fuzz targets share.
+namespace orvandel::test {
+
+// A failed check ends the run, saying what failed; libFuzzer keeps the input.
+[[noreturn]] inline void Fail(const std::string& what) {
+  std::fprintf(stderr, "check failed: %s\n", what.c_str());
+  std::abort();
+}
+inline void Check(bool ok, const std::string& what) {
+  if (!ok) Fail(what);
+}
+
+// A directory of the target's own in memory-backed storage, made current and removed at exit.
+inline void EnterFuzzDirectory(const char* prefix) {
+  std::string pattern = (MemoryBacked() / (std::string(prefix) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
+  std::filesystem::current_path(pattern);
+  std::atexit([] {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(here);
+  });
+}
+
+}  // namespace orvandel::test
