@@ -20,13 +20,21 @@ std::string BatchLiteral(const std::string& text) {
 
 }  // namespace
 
+FilePlaces CardPlaces(const GameSettings& s) {
+  return {std::string(kCardRoot) + s.DosBoxDir + "/" + s.GameDir, kMapperFileName};
+}
+
 std::vector<std::string> EmulatorConfigLines(const GameSettings& s) {
+  return EmulatorConfigLines(s, CardPlaces(s));
+}
+
+std::vector<std::string> EmulatorConfigLines(const GameSettings& s, const FilePlaces& places) {
   return {
       "[sdl]",
       "fulldouble=false",
       "output=surface",
       "sensitivity=100",
-      "mapperfile=mapper.txt",
+      "mapperfile=" + places.mapperFile,
       "[dosbox]",
       "machine=vga",
       RamLine(s),
@@ -69,15 +77,19 @@ std::vector<std::string> EmulatorConfigLines(const GameSettings& s) {
       Flag("ems", s.Ems),
       Flag("umb", s.Umb),
       "[autoexec]",
-      "mount C \"" + std::string(kCardRoot) + BatchLiteral(s.DosBoxDir) + "/" +
-          BatchLiteral(s.GameDir) + "\"",
+      "mount C \"" + BatchLiteral(places.gameFolder) + "\"",
       "c:",
       s.GameExe,
   };
 }
 
 void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings) {
-  WriteLines(file, kEmulatorConfigName, EmulatorConfigLines(settings));
+  WriteEmulatorConfig(file, settings, CardPlaces(settings));
+}
+
+void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings,
+                         const FilePlaces& places) {
+  WriteLines(file, kEmulatorConfigName, EmulatorConfigLines(settings, places));
 }
 
 }  // namespace orvandel

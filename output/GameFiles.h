@@ -15,25 +15,44 @@ inline constexpr const char* kCardRoot = "/mnt/sd/";
 inline constexpr const char* kEmulatorConfigName = "dosbox.conf";
 inline constexpr const char* kMapperFileName = "mapper.txt";
 
-// A pad button and the code under which the handheld's emulator reports it.
+// The two places dosbox.conf names: the folder mounted as C: and the mapper file. On the card
+// they are the game directory and mapper.txt beside the configuration; a try on this computer
+// points them elsewhere.
+struct FilePlaces {
+  std::string gameFolder;
+  std::string mapperFile;
+};
+FilePlaces CardPlaces(const GameSettings& settings);
+
+// A pad button and the key code under which the handheld's emulator reports it; mapper.txt
+// has one line per row, in this order.
 struct MapperInput {
   PadButton button;
   int code;
 };
-// The lines of mapper.txt, in file order.
 const std::array<MapperInput, kPadButtonCount>& MapperInputs();
 
 // The lines of each file, without their LF.
 std::vector<std::string> EmulatorConfigLines(const GameSettings& settings);
+std::vector<std::string> EmulatorConfigLines(const GameSettings& settings,
+                                             const FilePlaces& places);
 std::vector<std::string> LaunchScriptLines(const GameSettings& settings);
 std::vector<std::string> MapperLines(const GameSettings& settings);
 
 void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings);
+void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings,
+                         const FilePlaces& places);
 void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings);
 void WriteMapperFile(TextOutputFile& file, const GameSettings& settings);
 
 // Raises InvalidSettings for a text that the files cannot carry as typed.
 void CheckSettings(const GameSettings& settings);
+
+// Checks the settings, then writes dosbox.conf (naming the given places), the launch script
+// and mapper.txt into folder (the current directory when empty), in that order, stopping at
+// the first OutputError.
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
+                    const std::string& folder = {});
 
 // The save behind "Save Game Config". It outlives one save: the overclock clock of the last
 // successful save with a pick is kept until a later one picks another.

@@ -85,25 +85,39 @@ void CheckSettings(const GameSettings& s) {
   }
 }
 
-void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
+                    const std::string& folder) {
   CheckSettings(settings);
   // Each stage with the name the user knows its file by.
-  using Writer = void (*)(TextOutputFile&, const GameSettings&);
+  using Writer = void (*)(TextOutputFile&, const GameSettings&, const FilePlaces&);
   const std::pair<Writer, std::string> stages[] = {
-      {WriteEmulatorConfig, kEmulatorConfigName},
-      {WriteLaunchScript, settings.GameName.empty() ? "the launch script" : settings.GameName},
-      {WriteMapperFile, kMapperFileName}};
-  TextOutputFile file;
+      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces& p) {
+         WriteEmulatorConfig(file, s, p);
+       },
+       kEmulatorConfigName},
+      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
+         WriteLaunchScript(file, s);
+       },
+       settings.GameName.empty() ? "the launch script" : settings.GameName},
+      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
+         WriteMapperFile(file, s);
+       },
+       kMapperFileName}};
+  TextOutputFile file(folder);
   std::vector<std::string> saved;
   for (const auto& [write, name] : stages) {
     try {
-      write(file, settings);
+      write(file, settings, places);
     } catch (OutputError& e) {
       e.NoteSaved(std::move(saved), name);
       throw;
     }
     saved.push_back(name);
   }
+}
+
+void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
+  WriteGameFiles(settings, CardPlaces(settings));
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
 

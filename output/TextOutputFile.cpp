@@ -13,14 +13,15 @@ TextOutputFile::~TextOutputFile() {
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
   if (open_) Close();
-  name_ = name;
+  // The limit is the name's, as it was typed, wherever the folder lies.
+  name_ = folder_.empty() || name.empty() ? name : folder_ + "/" + name;
   used_ = 0;
   if (name.empty()) throw OutputError(kEmptyFileName);
   if (name.size() > kMaxNameLength) {
-    throw OutputError(kNameTooLong, platform::AbsoluteName(name),
+    throw OutputError(kNameTooLong, platform::AbsoluteName(name_),
                       "The name is longer than " + std::to_string(kMaxNameLength) + " characters");
   }
-  if (auto failed = platform::BeginReplace(name, kind == Kind::Executable, file_)) Fail(failed);
+  if (auto failed = platform::BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
   if (std::find(cleaned_.begin(), cleaned_.end(), file_.directory) == cleaned_.end()) {
     platform::RemoveStaleTemporaries(file_);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "output/PlatformFile.h"
@@ -23,6 +24,8 @@ class TextOutputFile {
   enum class Kind { Plain, Executable };
 
   TextOutputFile() = default;
+  // Names are taken inside folder; an empty folder is the current directory.
+  explicit TextOutputFile(std::string folder) : folder_(std::move(folder)) {}
   TextOutputFile(const TextOutputFile&) = delete;
   TextOutputFile& operator=(const TextOutputFile&) = delete;
   ~TextOutputFile();
@@ -41,6 +44,7 @@ class TextOutputFile {
   [[noreturn]] void Fail(const platform::Failure& failure);
   void Flush();
 
+  std::string folder_;
   std::string name_;
   bool open_ = false;
   platform::Replacement file_;

@@ -43,17 +43,22 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Prepares one DOS game at a time for DOSBox on the GP2X handheld.\n"
       "FOLDER, where it holds an earlier save, is opened; \"Save Game Config\" (Ctrl+S) writes\n"
-      "dosbox.conf, the launch script and mapper.txt into it."));
+      "dosbox.conf, the launch script and mapper.txt into it.\n"
+      "F5 tries the game on this computer with DOSBox, its files taken from FOLDER."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Displays the version and exits."));
+  const QCommandLineOption tryGame(QStringLiteral("try"),
+                                   QStringLiteral("Opens FOLDER, then tries its game as F5 does."),
+                                   QStringLiteral("FOLDER"));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
   fromMenu.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(tryGame);
   parser.addOption(fromMenu);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
@@ -79,6 +84,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                  QStringLiteral("Usage: %1 [options] [FOLDER]").arg(QLatin1String(kProgram)));
     // Only these of Qt's own options change anything: the windows' style is set after Qt's.
     text += QStringLiteral(
+        "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -94,14 +100,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("%1 %2\n").arg(QLatin1String(kProgram), QLatin1String(ORVANDEL_VERSION));
     return result;
   }
-  const QStringList positional = parser.positionalArguments();
-  if (positional.size() > 1) {
+  // "--try FOLDER" names the folder too.
+  const QStringList folders = parser.values(tryGame) + parser.positionalArguments();
+  if (folders.size() > 1) {
     result.exitStatus = 2;
-    result.text = Line(QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.")
-                           .arg(positional.size()));
+    result.text = Line(
+        QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.").arg(folders.size()));
     return result;
   }
-  if (!positional.isEmpty()) result.folder = positional.first();
+  if (!folders.isEmpty()) result.folder = folders.first();
+  result.tryGame = parser.isSet(tryGame);
   result.fromMenu = parser.isSet(fromMenu);
   result.platform = parser.value(QStringLiteral("platform"));
   result.display = parser.value(QStringLiteral("display"));

@@ -18,6 +18,7 @@ struct CommandLine {
   std::optional<int> exitStatus;
   QString text;
   QString folder;         // where the files are saved; empty: the current directory
+  bool tryGame = false;   // "--try FOLDER": the game is tried once the window is up
   bool fromMenu = false;  // "--from-menu", which only the desktop entry gives
   QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders both windows to PNG files in the directory given as the only argument. On a scaled
-// screen (QT_SCALE_FACTOR) it renders only the main window's first page, named by the scale.
+// Renders both windows, and the legend of a try beside the main window, to PNG files in the
+// directory given as the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only
+// the main window's first page, named by the scale.
 #include <QDir>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTimer>
 #include <cstdio>
 
 #include "binding/KeyBinding.h"
+#include "trial/PadLegend.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/legend_window/LegendWindow.h"
 #include "ui/main_window/MainWindow.h"
 #include "ui/widgets/PageControl.h"
 
@@ -39,5 +44,33 @@ int main(int argc, char** argv) {
   orvandel::ui::KeyboardWindow form2(binding, form1);
   form2.show();
   ok &= form2.grab().save(out.filePath(QStringLiteral("keyboard-window.png")));
+  form2.hide();
+
+  // A game being tried: the legend beside the main window that holds its settings.
+  const std::pair<const char*, const char*> texts[] = {{"Edit1", "keen.gpe"},
+                                                       {"Edit17", "dosbox"},
+                                                       {"Edit2", "games/keen"},
+                                                       {"Edit18", "KEEN4E.EXE"}};
+  for (const auto& [name, text] : texts) {
+    form1.findChild<QLineEdit*>(QLatin1String(name))->setText(QLatin1String(text));
+  }
+  const std::pair<orvandel::PadButton, const char*> keys[] = {
+      {orvandel::PadButton::A, "key_space"},
+      {orvandel::PadButton::B, "key_lctrl"},
+      {orvandel::PadButton::X, "key_lalt"},
+      {orvandel::PadButton::Start, "key_enter"},
+      {orvandel::PadButton::Select, "key_esc"}};
+  for (const auto& [pad, key] : keys) form1.SetBinding(pad, key);
+  orvandel::ui::LegendWindow legend(orvandel::PadLegend(form1.GatherSettings()), form1);
+  legend.show();
+  const QPixmap main = form1.grab(), beside = legend.grab();
+  constexpr int kGap = 8;
+  QPixmap both(main.width() + kGap + beside.width(), std::max(main.height(), beside.height()));
+  both.fill(form1.palette().color(QPalette::Dark));
+  QPainter painter(&both);
+  painter.drawPixmap(0, 0, main);
+  painter.drawPixmap(main.width() + kGap, 0, beside);
+  painter.end();
+  ok &= both.save(out.filePath(QStringLiteral("try-legend.png")));
   return ok ? 0 : 1;
 }

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow mainWindow(binding);
   mainWindow.Start(std::move(start));
+  if (commandLine.tryGame) mainWindow.TryWhenShown();
   mainWindow.show();
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.

@@ -3,8 +3,9 @@
 # Checks the Debian package as a user gets it: lintian on the .deb, then the files unpacked into
 # a scratch root (no system install): the desktop entry and the AppStream metadata through
 # their validators, the command line of the unpacked program, and in the unpacked program's
-# window on a virtual X server a save into FOLDER made by pressing "Save Game Config", and an
-# earlier save opened from FOLDER and saved again with Ctrl+S.
+# window on a virtual X server a save into FOLDER made by pressing "Save Game Config", an
+# earlier save opened from FOLDER and saved again with Ctrl+S, and a saved game tried with
+# --try FOLDER.
 # Usage: check.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
@@ -53,6 +54,9 @@ zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual
 # contain, "=" for the whole output; empty for none. Status 124: still running after three
 # seconds, with the window up.
 version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$deb" Recommends)" = dosbox ] || fail "the package does not recommend dosbox"
+zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
+  fail "the manual page does not name ORVANDEL_DOSBOX"
 mkdir "$work/locked" && chmod 555 "$work/locked"
 mkdir "$work/unreadable" && chmod 333 "$work/unreadable"
 : >"$work/plain-file"
@@ -66,7 +70,8 @@ cases=(
   "--version|0|=orvandel $version|"
   "-v|0|=orvandel $version|"
   "--help|0|~Usage: orvandel [options] [FOLDER]|"
-  "-h|0|~  -v, --version  Displays the version and exits.|"
+  "-h|0|~  -v, --version   Displays the version and exits.|"
+  "--help|0|~  --try <FOLDER>  Opens FOLDER, then tries its game as F5 does.|"
   "--help|0|~  -geometry +X+Y      Where the main window opens; its size is fixed.|"
   "--help|0|~The windows keep their own look: -style changes nothing.|"
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
@@ -77,6 +82,9 @@ cases=(
   "$work/unreadable|2||=orvandel: cannot open '$work/unreadable': Permission denied"
   "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."
+  "--try|2||=orvandel: Missing value after '--try'. Try 'orvandel --help'."
+  "--try $work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
+  "--try $work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "$work|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
   "DISPLAY=:$dead $work|1||=orvandel: cannot connect to display :$dead"
   "DISPLAY=localhost:$dead.0 $work|1||=orvandel: cannot connect to display localhost:$dead.0"
@@ -174,8 +182,29 @@ if [ -n "$window" ]; then
 fi
 stop_program
 
+# --try FOLDER: the unpacked program opens the save in FOLDER and starts the DOSBox that
+# ORVANDEL_DOSBOX names on it, in FOLDER, with C: mounted there.
+mkdir "$work/tried-game"
+cp "$golden_full"/* "$work/tried-game/" && : >"$work/tried-game/KEEN4E.EXE"
+cat >"$work/dosbox-stub" <<EOF
+#!/bin/sh
+printf '%s\n' "\$(pwd -P)" "\$1" >"$work/tried"
+cp "\$2" "$work/tried.conf"
+EOF
+chmod 755 "$work/dosbox-stub"
+(cd "$work/elsewhere" && exec env -u DISPLAY ORVANDEL_DOSBOX="$work/dosbox-stub" "$program" \
+  -display "$DISPLAY" --try "$work/tried-game" </dev/null >"$work/program.log" 2>&1) &
+program_pid=$!
+for _ in $(seq 200); do [ -s "$work/tried.conf" ] && break; sleep 0.05; done
+game=$(realpath "$work/tried-game")
+if [ "$(cat "$work/tried" 2>/dev/null)" != "$(printf '%s\n-conf' "$game")" ] ||
+  ! grep -qxF "mount C \"$game\"" "$work/tried.conf" 2>/dev/null; then
+  fail "orvandel --try FOLDER did not start DOSBox on FOLDER: $(cat "$work/program.log")"
+fi
+stop_program
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures package checks failed" >&2
   exit 1
 fi
-echo "The package passed lintian, the validators, the command line, the save into FOLDER and the open"
+echo "The package passed lintian, the validators, the command line, the save into FOLDER, the open and the try"

@@ -2,6 +2,7 @@
 #include "ui/main_window/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -108,6 +110,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   SetTabOrder(controls);
   AddPageShortcuts();
   AddFileShortcuts();
+  AddTryAction();
   PlaceOnScreen(*this, 290, 247);
 }
 
@@ -121,11 +124,14 @@ void MainWindow::Start(WindowStart start) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (startNotes_.empty()) return;
-  // Queued, so that the box comes over the window it speaks of.
-  QTimer::singleShot(0, this, [this, notes = std::exchange(startNotes_, {})] {
-    RunHandler([&] { ShowNotes(notes); });
-  });
+  if (startNotes_.empty() && !tryWhenShown_) return;
+  // Queued, so that the box comes over the window it speaks of; the try once it is read.
+  QTimer::singleShot(0, this,
+                     [this, notes = std::exchange(startNotes_, {}),
+                      tryGame = std::exchange(tryWhenShown_, false)] {
+                       if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
+                       if (tryGame) TryOnThisComputer();
+                     });
 }
 
 void MainWindow::BuildControls() {
@@ -240,6 +246,14 @@ void MainWindow::AddPageShortcuts() {
       pages_->ShowPage((pages_->CurrentPage() + step + count) % count);
     });
   }
+}
+
+void MainWindow::AddTryAction() {
+  auto* action = new QAction(QStringLiteral("Try on This Computer"), this);
+  action->setObjectName(QStringLiteral("TryAction"));
+  action->setShortcut(QKeySequence(Qt::Key_F5));
+  addAction(action);
+  connect(action, &QAction::triggered, this, [this] { TryOnThisComputer(); });
 }
 
 void MainWindow::AddFileShortcuts() {
@@ -365,10 +379,17 @@ void MainWindow::PreviewPaths() {
 }
 
 GameSettings MainWindow::SettingsToSave() const {
-  try {
-    GameSettings settings = GatherSettings();
+  GameSettings settings;
+  NamingRefusedField([this, &settings] {
+    settings = GatherSettings();
     CheckSettings(settings);
-    return settings;
+  });
+  return settings;
+}
+
+void MainWindow::NamingRefusedField(const std::function<void()>& act) const {
+  try {
+    act();
   } catch (const InvalidSettings& refused) {
     // The core names the field and the rule it breaks; the user reads them under its label.
     throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
@@ -440,6 +461,21 @@ void MainWindow::ShowTitle() {
   QString folder = saveFolder_.Shown();
   folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(QStringLiteral("Orvandel - ") + folder);
+}
+
+std::string MainWindow::SaveFolderPath() {
+  std::error_code gone;
+  const std::filesystem::path path = std::filesystem::current_path(gone);
+  // A save folder removed meanwhile is still the one to try: the try's checks say it is gone.
+  return gone ? "." : path.string();
+}
+
+void MainWindow::TryOnThisComputer() {
+  RunHandler([this] { StartTry(); });
+}
+
+void MainWindow::StartTry() {
+  NamingRefusedField([this] { try_.Start(GatherSettings(), SaveFolderPath()); });
 }
 
 void MainWindow::BindPad(PadButton button) {

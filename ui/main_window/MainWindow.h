@@ -12,6 +12,7 @@
 #include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
+#include "ui/main_window/TryWatch.h"
 
 class QAbstractButton;
 class QLabel;
@@ -47,6 +48,13 @@ class MainWindow : public QWidget, public BindingTarget {
 
   void SetBinding(PadButton button, const KeyName& key) override;
 
+  // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
+  // taken from the save folder.
+  void TryOnThisComputer();
+  // The same, once the window is up and the notes of its start are read ("--try FOLDER").
+  void TryWhenShown() { tryWhenShown_ = true; }
+  const TryWatch& Try() const { return try_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -56,6 +64,7 @@ class MainWindow : public QWidget, public BindingTarget {
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
+  void StartTry();
   // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
   void SaveGameConfigIn();
   // Ctrl+O: asks for a folder and opens it.
@@ -81,15 +90,22 @@ class MainWindow : public QWidget, public BindingTarget {
   GameSettings SettingsToSave() const;
   // "Orvandel - " and where Save writes, once a folder was given or chosen.
   void ShowTitle();
+  void AddTryAction();
   void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
+  // Runs act; a refused setting is raised again under its control's label.
+  void NamingRefusedField(const std::function<void()>& act) const;
+  // The save folder's path: the current directory, where Save writes.
+  static std::string SaveFolderPath();
 
   KeyBinding& binding_;
   GameConfigSave save_;
   SaveFolder saveFolder_;
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  bool tryWhenShown_ = false;
   FolderDrop* drop_ = nullptr;
+  TryWatch try_{*this};
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {

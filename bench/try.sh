@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Trying a game, from the start of a try (checks, the three files written durably into a new
+# private folder, the watcher and DOSBox forked) to DOSBox's window mapped on a virtual X
+# server, beside the floor: the same DOSBox started directly with -conf on the same three
+# files. Median over RUNS runs each, taken in turns. The game's batch file exits at once. The
+# try's folder goes where the caller's TMPDIR, XDG_RUNTIME_DIR or /tmp say.
+# Usage: try.sh TRY_START WAIT_MAPPED RUNS
+set -euo pipefail
+try_start=$(realpath "$1") wait_mapped=$(realpath "$2") runs=$3
+root=${TMPDIR:-${XDG_RUNTIME_DIR:-/tmp}}
+work=$(mktemp -d -p /tmp)
+xvfb_pid=''
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=$(cat "$work/display")
+export DISPLAY=":$display" HOME=$work/home SDL_AUDIODRIVER=dummy
+mkdir -p "$HOME" "$work/save" "$work/floor"
+printf '@echo off\r\nexit\r\n' >"$work/save/RUN.BAT"
+"$try_start" write "$work/save" "$work/floor"
+
+measure() {  # prints the microseconds from the start to the window mapped
+  local start watcher
+  "$wait_mapped" >"$work/mapped" &
+  watcher=$!
+  until grep -q ready "$work/mapped"; do sleep 0.01; done
+  start=$("$@" | head -n 1)
+  wait "$watcher"
+  echo $((($(tail -n 1 "$work/mapped") - start) / 1000))
+}
+
+median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+measure "$try_start" direct "$work/save" "$work/floor" >/dev/null  # warm caches
+for ((i = 0; i < runs; i++)); do
+  measure "$try_start" try "$work/save" >>"$work/try"
+  measure "$try_start" direct "$work/save" "$work/floor" >>"$work/direct"
+done
+[ -z "$(find "$root" -maxdepth 1 -name 'orvandel-try-*' -newer "$work/display")" ] ||
+  echo "warning: try folders were left behind" >&2
+try=$(median <"$work/try") direct=$(median <"$work/direct")
+awk -v runs="$runs" -v try="$try" -v direct="$direct" -v root="$root ($(stat -f -c %T "$root"))" 'BEGIN {
+  printf "Trying a game on Xvfb, start to DOSBox window mapped, over %d runs each (median)\n", runs
+  printf "  the try folder below %s\n", root
+  printf "  %-22s %10.1f ms\n  %-22s %10.1f ms\n  %-22s %11.2fx\n", "try", try / 1000,
+    "dosbox -conf (floor)", direct / 1000, "ratio", try / direct
+}'

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The files of a try beside the golden files of Save: only the places dosbox.conf names move.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "output/Fixtures.h"
+#include "trial/TryFixtures.h"
+#include "trial/TryFolder.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Fixture;
+using test::ReadFile;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', at)) {
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_EQ(at, text.size()) << "the last line has no LF";
+  return lines;
+}
+
+struct SaveFolder {
+  const char* what;
+  const char* name;
+  const char* mounted;  // as the mount line must carry it
+};
+
+void PrintTo(const SaveFolder& x, std::ostream* os) { *os << x.what; }
+
+// DOSBox runs [autoexec] as a batch file: a lone % would start a parameter.
+const SaveFolder kSaveFolders[] = {
+    {"Plain", "keen", "keen"},
+    {"Blanks", " my  games ", " my  games "},
+    {"Apostrophe", "it's", "it's"},
+    {"Dollar", "$HOME$(id)`x`", "$HOME$(id)`x`"},
+    {"Percent", "100% %1%%", "100%% %%1%%%%"},
+};
+
+class TryFiles : public testing::TestWithParam<std::tuple<const char*, SaveFolder>> {};
+
+TEST_P(TryFiles, AreSavesFilesWithTheMountAndTheMapperFilePointingHere) {
+  const auto& [set, folder] = GetParam();
+  const GameSettings settings =
+      std::string(set) == "full" ? test::FullSettings() : test::FreshSettings();
+  const std::string golden = std::string("output/golden/") + set + "/";
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  const fs::path save = root / "games" / folder.name;
+  const fs::path tryFolder = root / "try";
+  fs::create_directories(save);
+  fs::create_directory(tryFolder);
+
+  WriteTryFiles(settings, save.string(), tryFolder.string());
+
+  const auto written = Lines(ReadFile(tryFolder / "dosbox.conf"));
+  const auto expected = Lines(Fixture(golden + "dosbox.conf"));
+  ASSERT_EQ(written.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::size_t line = i + 1;
+    if (line == 5) {
+      EXPECT_EQ(written[i], "mapperfile=" + tryFolder.string() + "/mapper.txt");
+    } else if (line == 48) {
+      EXPECT_EQ(written[i], "mount C \"" + root.string() + "/games/" + folder.mounted + "\"");
+    } else {
+      EXPECT_EQ(written[i], expected[i]) << "line " << line;
+    }
+  }
+  EXPECT_EQ(ReadFile(tryFolder / "keen.gpe"), Fixture(golden + "keen.gpe"));
+  EXPECT_EQ(ReadFile(tryFolder / "mapper.txt"), Fixture(golden + "mapper.txt"));
+  EXPECT_EQ(test::Names(tryFolder),
+            (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  EXPECT_TRUE(test::Names(save).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GoldenSets, TryFiles,
+                         testing::Combine(testing::Values("fresh", "full"),
+                                          testing::ValuesIn(kSaveFolders)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) +
+                                  std::get<1>(info.param).what;
+                         });
+
+// Save takes a Game Name of up to 259 bytes whatever folder it saves in; so does a try, though
+// its folder's path is longer.
+TEST(TryFiles, MeasureTheScriptNameAsTyped) {
+  test::ScratchDir scratch;
+  const fs::path tryFolder = fs::canonical(scratch.path()) / std::string(200, 'f');
+  fs::create_directory(tryFolder);
+  GameSettings settings = test::FullSettings();
+  settings.GameName = std::string(250, 'k');
+  WriteTryFiles(settings, scratch.path().string(), tryFolder.string());
+  EXPECT_EQ(ReadFile(tryFolder / settings.GameName), Fixture("output/golden/full/keen.gpe"));
+}
+
+}  // namespace
+}  // namespace orvandel
