@@ -125,13 +125,16 @@ class DisplayCheck : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DisplayCheck, FindsWhatQtWouldTry) {
   test::ScratchDir runtime;
-  // A display this test listens on, one nobody does, and an X server over TCP.
-  int live = 47000 + ::getpid() % 1000;
+  // A display this test listens on, one nobody does, and an X server over TCP. The rows run
+  // side by side, each in a process of its own: the three kinds are taken from ranges apart,
+  // so one row's live display is never another's dead one.
+  const int spread = static_cast<int>(::getpid() % 1000);
+  int live = 47000 + spread;
   int xFd;
   while ((xFd = BindAbstractX(live)) < 0) ++live;
   Listener x(xFd, true);
-  const int dead = FreeDisplayNumber(live + 1);
-  const CrashedXServer crashed(FreeDisplayNumber(dead + 1));
+  const int dead = FreeDisplayNumber(52000 + spread);
+  const CrashedXServer crashed(FreeDisplayNumber(56000 + spread));
 
   const int tcpFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in tcpAddress{};
