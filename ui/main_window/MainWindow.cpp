@@ -20,6 +20,7 @@
 #include "ui/layout/ControlIndex.h"
 #include "ui/layout/LabelLinks.h"
 #include "ui/layout/WindowPlacement.h"
+#include "ui/look/WindowFont.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
 
@@ -81,6 +82,8 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Orvandel - "));
   setFixedSize(kMainWindowSize);
+  // The window's own, not the application's, which a platform theme may replace.
+  setFont(WindowFont());
   BuildControls();
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
