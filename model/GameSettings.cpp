@@ -2,26 +2,27 @@
 #include "model/GameSettings.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvandel {
 
 namespace {
 
 constexpr std::array<PadButtonInfo, kPadButtonCount> kPadButtons{{
-    {PadButton::Up, "U", std::nullopt, "key_up"},
-    {PadButton::Left, "L", std::nullopt, "key_left"},
-    {PadButton::Down, "D", std::nullopt, "key_down"},
-    {PadButton::Right, "R", std::nullopt, "key_right"},
-    {PadButton::L1, "L1", 1, ""},
-    {PadButton::R1, "R1", 2, ""},
-    {PadButton::A, "A", 3, ""},
-    {PadButton::Y, "Y", 4, ""},
-    {PadButton::B, "B", 5, ""},
-    {PadButton::X, "X", 6, ""},
-    {PadButton::Select, "Select", 7, ""},
-    {PadButton::Start, "Start", 8, ""},
-    {PadButton::Plus, "+", 9, ""},
-    {PadButton::Minus, "-", 10, ""},
+    {PadButton::Up, std::nullopt, "key_up"},
+    {PadButton::Left, std::nullopt, "key_left"},
+    {PadButton::Down, std::nullopt, "key_down"},
+    {PadButton::Right, std::nullopt, "key_right"},
+    {PadButton::L1, 1, ""},
+    {PadButton::R1, 2, ""},
+    {PadButton::A, 3, ""},
+    {PadButton::Y, 4, ""},
+    {PadButton::B, 5, ""},
+    {PadButton::X, 6, ""},
+    {PadButton::Select, 7, ""},
+    {PadButton::Start, 8, ""},
+    {PadButton::Plus, 9, ""},
+    {PadButton::Minus, 10, ""},
 }};
 
 constexpr std::array<std::string_view, 7> kOverclockItems{
@@ -38,6 +39,32 @@ std::optional<std::string_view> ItemAt(const std::array<std::string_view, N>& it
                                        std::optional<int> choice) {
   if (!choice || *choice < 0 || static_cast<std::size_t>(*choice) >= N) return std::nullopt;
   return items[static_cast<std::size_t>(*choice)];
+}
+
+// The members the fields name, by kind.
+template <typename T>
+using Member = std::pair<Field, T GameSettings::*>;
+constexpr Member<std::string> kTexts[] = {{Field::GameName, &GameSettings::GameName},
+                                          {Field::DosBoxDir, &GameSettings::DosBoxDir},
+                                          {Field::GameDir, &GameSettings::GameDir},
+                                          {Field::GameExe, &GameSettings::GameExe}};
+constexpr Member<std::optional<int>> kChoices[] = {
+    {Field::Overclock, &GameSettings::OverclockChoice},
+    {Field::Cycles, &GameSettings::CyclesChoice},
+    {Field::Ram, &GameSettings::RamChoice}};
+constexpr Member<bool> kFlags[] = {{Field::SoundBlaster, &GameSettings::SoundBlaster},
+                                   {Field::Gus, &GameSettings::Gus},
+                                   {Field::PcSpeaker, &GameSettings::PcSpeaker},
+                                   {Field::Xms, &GameSettings::Xms},
+                                   {Field::Ems, &GameSettings::Ems},
+                                   {Field::Umb, &GameSettings::Umb}};
+
+template <typename T, std::size_t N>
+T& MemberOf(GameSettings& settings, const Member<T> (&members)[N], Field field, const char* kind) {
+  for (const auto& [named, member] : members) {
+    if (named == field) return settings.*member;
+  }
+  throw std::invalid_argument(std::string("not a ") + kind + " field");
 }
 
 }  // namespace
@@ -63,52 +90,11 @@ std::array<KeyName, kPadButtonCount> GameSettings::InitialBindings() {
   return bindings;
 }
 
-std::string& GameSettings::Text(Field field) {
-  switch (field) {
-    case Field::GameName:
-      return GameName;
-    case Field::DosBoxDir:
-      return DosBoxDir;
-    case Field::GameDir:
-      return GameDir;
-    case Field::GameExe:
-      return GameExe;
-    default:
-      throw std::invalid_argument("not a text field");
-  }
-}
-
+std::string& GameSettings::Text(Field field) { return MemberOf(*this, kTexts, field, "text"); }
 std::optional<int>& GameSettings::Choice(Field field) {
-  switch (field) {
-    case Field::Overclock:
-      return OverclockChoice;
-    case Field::Cycles:
-      return CyclesChoice;
-    case Field::Ram:
-      return RamChoice;
-    default:
-      throw std::invalid_argument("not a list field");
-  }
+  return MemberOf(*this, kChoices, field, "list");
 }
-
-bool& GameSettings::Flag(Field field) {
-  switch (field) {
-    case Field::SoundBlaster:
-      return SoundBlaster;
-    case Field::Gus:
-      return Gus;
-    case Field::PcSpeaker:
-      return PcSpeaker;
-    case Field::Xms:
-      return Xms;
-    case Field::Ems:
-      return Ems;
-    case Field::Umb:
-      return Umb;
-    default:
-      throw std::invalid_argument("not a flag field");
-  }
-}
+bool& GameSettings::Flag(Field field) { return MemberOf(*this, kFlags, field, "flag"); }
 
 std::span<const std::string_view> OverclockItems() { return kOverclockItems; }
 std::span<const std::string_view> CyclesItems() { return kCyclesItems; }

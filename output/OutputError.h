@@ -14,9 +14,9 @@ namespace orvandel {
 // The message the user reads for a file error code.
 std::string OutputMessage(int code);
 
-// Every code is a Windows system error code, the numbering the message table speaks, so a
-// fault reads the same on every platform (the POSIX layer maps each errno to its nearest one).
-// These the file layer raises itself, before the system is asked:
+// Every code is in the numbering of the Windows system error codes, which OutputMessage's
+// table speaks, so a fault reads the same on every platform: the POSIX file layer maps each
+// errno to its nearest code. These the file layer raises itself, before the system is asked:
 inline constexpr int kFileNotOpen = 103;    // Write or Close without an open file
 inline constexpr int kEmptyFileName = 105;  // an empty name names no file
 inline constexpr int kNameTooLong = 206;    // longer than TextOutputFile::kMaxNameLength

@@ -121,18 +121,17 @@ void MainWindow::BuildControls() {
     field->setGeometry(pad.fieldPlace);
     field->setReadOnly(true);
     PaintMidlight(field);
-    const PadButtonInfo& info = InfoOf(pad.button);
-    field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
+    field->setAccessibleName(QLatin1String(pad.caption) + QStringLiteral(" key"));
     bindingFields_[i] = field;
     auto* button = static_cast<QAbstractButton*>(CreateControl(
-        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
-        parents[1]));
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
     padButtons_[i] = button;
-    SetBinding(pad.button, KeyName(info.initialBinding));
+    SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
+    // Enter or Space on a binding button's field does what the button does; every field
+    // scrolls back to the start of its key when the focus leaves it.
+    field->installEventFilter(this);
     if (pad.handler == Handler::BindPad) {
       Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
-      // Enter or Space on the button's field does what the button does.
-      field->installEventFilter(this);
     }
   }
 }
@@ -163,7 +162,7 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
         Connect(button, [this] { SaveGameConfig(); });
         break;
       case Handler::None:
-      case Handler::BindPad:  // a pad row's
+      case Handler::BindPad:  // connected with the pad rows
       case Handler::UseKey:   // the keyboard window's
         break;
     }
@@ -214,6 +213,11 @@ void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler)
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Tab into the field selected the key and scrolled to its end.
+    static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -221,8 +225,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                  key->key() != Qt::Key_Space)) {
     return QWidget::eventFilter(watched, event);
   }
-  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
-    if (bindingFields_[i] == watched) {
+  for (const PadControl& pad : PadControls()) {
+    const auto i = static_cast<std::size_t>(pad.button);
+    if (bindingFields_[i] == watched && pad.handler == Handler::BindPad) {
       padButtons_[i]->click();
       return true;
     }
