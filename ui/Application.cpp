@@ -16,6 +16,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // Every window and every error box takes the application's icon.
   setWindowIcon(WindowIcon());
+  // The style's sizes (check boxes, frames) at 96 DPI whatever the desktop's logical DPI: the
+  // layout is in device-independent pixels, as the windows' font is.
+  setAttribute(Qt::AA_Use96Dpi);
   setFont(WindowFont());
   setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   // An opaque grey for the example texts of empty fields: the bitmap font's glyphs are drawn

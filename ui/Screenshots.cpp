@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders both windows, and the legend of a try beside the main window, to PNG files in the
 // directory given as the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only
-// the main window's first page, named by the scale.
+// the main window's first page, named by the scale, and under a dark palette only that page,
+// named "dark".
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -31,9 +32,12 @@ int main(int argc, char** argv) {
   auto* pages = form1.findChild<orvandel::ui::PageControl*>(QStringLiteral("PageControl1"));
   bool ok = true;
   const int percent = qRound(application.devicePixelRatio() * 100);
-  if (percent != 100) {
-    return form1.grab().save(out.filePath(QStringLiteral("main-window-%1.png").arg(percent))) ? 0
-                                                                                              : 1;
+  const QPalette& colours = form1.palette();
+  const bool dark =
+      colours.color(QPalette::Window).lightness() < colours.color(QPalette::WindowText).lightness();
+  if (percent != 100 || dark) {
+    const QString name = dark ? QStringLiteral("dark") : QString::number(percent);
+    return form1.grab().save(out.filePath(QStringLiteral("main-window-%1.png").arg(name))) ? 0 : 1;
   }
   for (int page = 0; page < 3; ++page) {
     pages->ShowPage(page);

@@ -492,9 +492,11 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QStringList clipped;
     for (QWidget* window : windows) {
       for (auto* button : window->findChildren<QAbstractButton*>()) {
-        // A speed button draws its caption over its whole face, a push button inside its
-        // frame, a check box right of its indicator.
-        QRect room = button->rect().adjusted(0, 0, qobject_cast<QPushButton*>(button) ? -8 : 0, 0);
+        // A button's caption keeps 2 pixels clear of the 2 pixel edge around its face, a check
+        // box's lies right of its indicator. The keyboard's keys need only fit their face: at
+        // 100 % their three-letter captions fill the 23 pixel keys of the fixed layout.
+        const bool key = window != Window() && !qobject_cast<QPushButton*>(button);
+        QRect room = key ? button->rect() : button->rect().adjusted(4, 0, -4, 0);
         if (qobject_cast<QCheckBox*>(button)) {
           QStyleOptionButton option;
           option.initFrom(button);
@@ -546,7 +548,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
       int top = image.height(), bottom = -1, left = image.width(), right = -1;
       for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-          if (qGray(image.pixel(x, y)) < qGray(background) - 64) {
+          if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 64) {  // any palette
             top = std::min(top, y), bottom = std::max(bottom, y);
             left = std::min(left, x), right = std::max(right, x);
           }

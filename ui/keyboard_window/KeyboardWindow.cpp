@@ -13,6 +13,7 @@
 #include "ui/layout/ControlFactory.h"
 #include "ui/layout/ControlIndex.h"
 #include "ui/layout/WindowPlacement.h"
+#include "ui/look/WindowFont.h"
 #include "ui/widgets/SpeedButton.h"
 
 namespace orvandel::ui {
@@ -36,6 +37,8 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Virtual Keyboard"));
   setFixedSize(kClientSize);
+  // The window's own, not the application's, which a platform theme may replace.
+  setFont(WindowFont());
 
   for (const ControlRow& row : KeyboardWindowControls()) {
     QWidget* control = CreateControl(row, this);

@@ -6,6 +6,8 @@
 #include <QStyleOption>
 #include <cmath>
 
+#include "ui/look/Ink.h"
+
 namespace orvandel::ui {
 
 namespace {
@@ -33,7 +35,7 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   // A fractional scale would round the copy's size to whole pixels.
   if ((element != PE_FrameLineEdit && element != PE_IndicatorCheckBox) ||
       ratio != std::floor(ratio)) {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    DrawLook(element, option, painter, widget);
     return;
   }
   const QSize size = option->rect.size();
@@ -56,7 +58,7 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     // The option as its own type, moved to the copy's corner.
     const auto draw = [&](auto copy) {
       copy.rect = QRect(QPoint(), size);
-      QProxyStyle::drawPrimitive(element, &copy, &lookPainter, widget);
+      DrawLook(element, &copy, &lookPainter, widget);
     };
     if (frame) {
       draw(*frame);
@@ -69,6 +71,22 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     QPixmapCache::insert(key, look);
   }
   painter->drawPixmap(option->rect.topLeft(), look);
+}
+
+void CompactStyle::DrawLook(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // A field that only shows a value (a binding field) is often empty: its outline must show
+  // on the window whatever the palette, where the platform's is a shade of the background.
+  if (element == PE_FrameLineEdit && (option->state & State_ReadOnly) &&
+      !(option->state & State_HasFocus)) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(LineInk(option->palette));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(.5, .5, -.5, -.5), 2, 2);
+    painter->restore();
+  }
 }
 
 }  // namespace orvandel::ui

@@ -18,6 +18,11 @@ class CompactStyle : public QProxyStyle {
   // drawn with antialiased curves: each look is drawn once and copied.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+
+ private:
+  // The platform's look of element, with the outline of read-only fields in the line ink.
+  void DrawLook(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                const QWidget* widget) const;
 };
 
 }  // namespace orvandel::ui

@@ -15,6 +15,11 @@ constexpr const char* kLookAlikeFile = "/usr/share/wine/fonts/ms_sans_serif.ttf"
 // strikes for 100 % only and comes out letter-spaced at any other scale.
 constexpr const char* kScalableFamily = "Tahoma";
 constexpr const char* kScalableFile = "/usr/share/wine/fonts/tahoma.ttf";
+// The look-alike's one bitmap size, its 8 points at 96 DPI.
+constexpr int kWindowPixels = 13;
+// Tahoma's 8 points at 96 DPI would be 11 px, a twentieth wider than the bitmaps: the longest
+// captions would touch the edges of their buttons.
+constexpr int kScalablePixels = 10;
 
 }  // namespace
 
@@ -29,19 +34,26 @@ QFont WindowFont() {
     }
     return QString();
   };
+  const auto whole = [](QFont font) {
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+  };
   const QString window = family(kWindowFamily, kLookAlikeFile);
   const bool scaled = qApp && qApp->devicePixelRatio() != 1.0;
   if (!window.isEmpty() && !(scaled && !QFontDatabase::isSmoothlyScalable(window))) {
-    QFont font(window, 8);
+    QFont font(window);
+    font.setPixelSize(kWindowPixels);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferBitmap | QFont::PreferNoShaping));
-    return font;
+    return whole(font);
   }
   if (const QString outline = family(kScalableFamily, kScalableFile); !outline.isEmpty()) {
-    return QFont(outline, 8);
+    QFont font(outline);
+    font.setPixelSize(kScalablePixels);
+    return whole(font);
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(11);
-  return font;
+  return whole(font);
 }
 
 }  // namespace orvandel::ui

@@ -5,9 +5,11 @@
 
 namespace orvandel::ui {
 
-// "MS Sans Serif" at 8 points where the system or Debian's look-alike has it; on a scaled
-// screen, where the look-alike's bitmaps cannot follow, its outline sibling "Tahoma" at 8
-// points; else an 11 px sans.
+// The font of the windows' fixed layout, in device-independent pixels so that no DPI setting
+// grows it: "MS Sans Serif" at its 8 point size where the system or Debian's look-alike has
+// it; on a scaled screen, where the look-alike's bitmaps cannot follow, its outline sibling
+// "Tahoma"; else an 11 px sans. Every property is set, so that a font the platform's theme
+// gives the application later changes none of it.
 QFont WindowFont();
 
 }  // namespace orvandel::ui

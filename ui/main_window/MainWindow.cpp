@@ -31,6 +31,7 @@
 #include "ui/layout/ControlIndex.h"
 #include "ui/layout/LabelLinks.h"
 #include "ui/layout/WindowPlacement.h"
+#include "ui/look/WindowFont.h"
 #include "ui/main_window/FolderDrop.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
@@ -102,6 +103,8 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
     RunHandler([&] { OpenFolder(folder, file); });
   });
+  // The window's own, not the application's, which a platform theme may replace.
+  setFont(WindowFont());
   BuildControls();
   drop_->Watch();
   const ControlIndex controls(*this);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/look/Ink.h"
 #include "ui/main_window/MainWindowLayout.h"
 
 namespace orvandel::ui {
@@ -18,7 +19,7 @@ QRect Outline(const QRect& button) { return button.adjusted(-2, -2, 2, 2); }
 
 void PaintPad(QPainter& painter, const QWidget& picture) {
   const QPoint origin = picture.pos();  // the pad table is in page coordinates
-  const QColor ink = picture.palette().color(QPalette::Dark);
+  const QColor ink = LineInk(picture.palette());
 
   // The handheld's body.
   painter.setPen(QPen(ink, 1.5));
@@ -29,6 +30,8 @@ void PaintPad(QPainter& painter, const QWidget& picture) {
     painter.drawRoundedRect(
         QRectF(Outline(pad.buttonPlace).translated(-origin)).adjusted(.5, .5, -.5, -.5), 3, 3);
   }
+  // Whole pixels at every scale: an antialiased dot of one pixel is half as dark.
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(ink, 1, Qt::DotLine));
   for (const QPolygonF& line : PadLeaderLines()) painter.drawPolyline(line.translated(-origin));
 }
