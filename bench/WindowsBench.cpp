@@ -9,10 +9,10 @@
 
 #include "binding/KeyBinding.h"
 #include "binding/KeyTable.h"
-#include "ui/ControlTable.h"
-#include "ui/Controls.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/Latin1.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/keyboard_window/KeyboardWindowLayout.h"
+#include "ui/main_window/MainWindow.h"
 
 namespace orvandel::ui {
 namespace {
@@ -33,7 +33,7 @@ void BM_KeyboardWindow(benchmark::State& state) {
   NoTarget target;
   binding.BeginBinding(3);
   for (auto _ : state) {
-    TForm2 keyboard(binding, target);
+    KeyboardWindow keyboard(binding, target);
     ShowAndSettle(keyboard);
     keyboard.close();
   }
@@ -89,7 +89,7 @@ BENCHMARK(BM_EmptyDialog)->Unit(benchmark::kMillisecond);
 void BM_MainWindow(benchmark::State& state) {
   KeyBinding binding;
   for (auto _ : state) {
-    TForm1 form(binding);
+    MainWindow form(binding);
     ShowAndSettle(form);
   }
 }

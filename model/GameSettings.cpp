@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/GameSettings.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace orvandel {
 
 namespace {
 
 constexpr std::array<PadButtonInfo, kPadButtonCount> kPadButtons{{
-    {PadButton::Up, "U", std::nullopt, "key_up"},
-    {PadButton::Left, "L", std::nullopt, "key_left"},
-    {PadButton::Down, "D", std::nullopt, "key_down"},
-    {PadButton::Right, "R", std::nullopt, "key_right"},
-    {PadButton::L1, "L1", 1, ""},
-    {PadButton::R1, "R1", 2, ""},
-    {PadButton::A, "A", 3, ""},
-    {PadButton::Y, "Y", 4, ""},
-    {PadButton::B, "B", 5, ""},
-    {PadButton::X, "X", 6, ""},
-    {PadButton::Select, "Select", 7, ""},
-    {PadButton::Start, "Start", 8, ""},
-    {PadButton::Plus, "+", 9, ""},
-    {PadButton::Minus, "-", 10, ""},
+    {PadButton::Up, std::nullopt, "key_up"},
+    {PadButton::Left, std::nullopt, "key_left"},
+    {PadButton::Down, std::nullopt, "key_down"},
+    {PadButton::Right, std::nullopt, "key_right"},
+    {PadButton::L1, 1, ""},
+    {PadButton::R1, 2, ""},
+    {PadButton::A, 3, ""},
+    {PadButton::Y, 4, ""},
+    {PadButton::B, 5, ""},
+    {PadButton::X, 6, ""},
+    {PadButton::Select, 7, ""},
+    {PadButton::Start, 8, ""},
+    {PadButton::Plus, 9, ""},
+    {PadButton::Minus, 10, ""},
 }};
 
 constexpr std::array<std::string_view, 7> kOverclockItems{
@@ -36,6 +39,32 @@ std::optional<std::string_view> ItemAt(const std::array<std::string_view, N>& it
                                        std::optional<int> choice) {
   if (!choice || *choice < 0 || static_cast<std::size_t>(*choice) >= N) return std::nullopt;
   return items[static_cast<std::size_t>(*choice)];
+}
+
+// The members the fields name, by kind.
+template <typename T>
+using Member = std::pair<Field, T GameSettings::*>;
+constexpr Member<std::string> kTexts[] = {{Field::GameName, &GameSettings::GameName},
+                                          {Field::DosBoxDir, &GameSettings::DosBoxDir},
+                                          {Field::GameDir, &GameSettings::GameDir},
+                                          {Field::GameExe, &GameSettings::GameExe}};
+constexpr Member<std::optional<int>> kChoices[] = {
+    {Field::Overclock, &GameSettings::OverclockChoice},
+    {Field::Cycles, &GameSettings::CyclesChoice},
+    {Field::Ram, &GameSettings::RamChoice}};
+constexpr Member<bool> kFlags[] = {{Field::SoundBlaster, &GameSettings::SoundBlaster},
+                                   {Field::Gus, &GameSettings::Gus},
+                                   {Field::PcSpeaker, &GameSettings::PcSpeaker},
+                                   {Field::Xms, &GameSettings::Xms},
+                                   {Field::Ems, &GameSettings::Ems},
+                                   {Field::Umb, &GameSettings::Umb}};
+
+template <typename T, std::size_t N>
+T& MemberOf(GameSettings& settings, const Member<T> (&members)[N], Field field, const char* kind) {
+  for (const auto& [named, member] : members) {
+    if (named == field) return settings.*member;
+  }
+  throw std::invalid_argument(std::string("not a ") + kind + " field");
 }
 
 }  // namespace
@@ -61,9 +90,15 @@ std::array<KeyName, kPadButtonCount> GameSettings::InitialBindings() {
   return bindings;
 }
 
-const std::array<std::string_view, 7>& OverclockItems() { return kOverclockItems; }
-const std::array<std::string_view, 7>& CyclesItems() { return kCyclesItems; }
-const std::array<std::string_view, 4>& RamItems() { return kRamItems; }
+std::string& GameSettings::Text(Field field) { return MemberOf(*this, kTexts, field, "text"); }
+std::optional<int>& GameSettings::Choice(Field field) {
+  return MemberOf(*this, kChoices, field, "list");
+}
+bool& GameSettings::Flag(Field field) { return MemberOf(*this, kFlags, field, "flag"); }
+
+std::span<const std::string_view> OverclockItems() { return kOverclockItems; }
+std::span<const std::string_view> CyclesItems() { return kCyclesItems; }
+std::span<const std::string_view> RamItems() { return kRamItems; }
 
 std::string CyclesLine(const GameSettings& settings) {
   return "cycles=" + std::string(ItemAt(kCyclesItems, settings.CyclesChoice).value_or("1800"));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,6 @@ inline constexpr std::size_t kPadButtonCount = 14;
 
 struct PadButtonInfo {
   PadButton button;
-  std::string_view caption;
   std::optional<int> padNumber;  // only the ten bindable buttons have one
   std::string_view initialBinding;
 };
@@ -45,11 +45,24 @@ std::optional<PadButton> PadButtonOf(int padNumber);
 
 using KeyName = std::string;
 
-// The main window's labels of the four texts; messages about a text name it by its label.
-inline constexpr std::string_view kGameNameLabel = "Game Name";
-inline constexpr std::string_view kDosBoxDirLabel = "DosBox Directory";
-inline constexpr std::string_view kGameDirLabel = "Game Directory";
-inline constexpr std::string_view kGameExeLabel = "Game Executable";
+// A setting of the record by name: what a control of the main window holds, and what a refusal
+// of the settings names. Binding stands for the key of one pad button, named beside it.
+enum class Field {
+  GameName,
+  DosBoxDir,
+  GameDir,
+  GameExe,
+  Overclock,
+  Cycles,
+  Ram,
+  SoundBlaster,
+  Gus,
+  PcSpeaker,
+  Xms,
+  Ems,
+  Umb,
+  Binding,
+};
 
 struct GameSettings {
   std::string GameName;
@@ -73,13 +86,21 @@ struct GameSettings {
     return Bindings[static_cast<std::size_t>(button)];
   }
 
+  // The member a field names: a text, a list position or a flag. Raises std::invalid_argument
+  // for a field of another kind.
+  std::string& Text(Field field);
+  std::optional<int>& Choice(Field field);
+  bool& Flag(Field field);
+
   static std::array<KeyName, kPadButtonCount> InitialBindings();
+
+  bool operator==(const GameSettings&) const = default;
 };
 
 // The item texts of the three lists, in list order.
-const std::array<std::string_view, 7>& OverclockItems();
-const std::array<std::string_view, 7>& CyclesItems();
-const std::array<std::string_view, 4>& RamItems();
+std::span<const std::string_view> OverclockItems();
+std::span<const std::string_view> CyclesItems();
+std::span<const std::string_view> RamItems();
 
 std::string CyclesLine(const GameSettings& settings);
 std::string RamLine(const GameSettings& settings);

@@ -34,7 +34,8 @@ std::vector<std::string> LaunchScriptLines(const GameSettings& s) {
 
 void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings) {
   if (settings.GameName.empty()) {
-    throw OutputError(105, {}, "The launch script needs a Game Name: it is saved under that name.");
+    throw OutputError(kEmptyFileName, {},
+                      "The launch script needs a Game Name: it is saved under that name.");
   }
   WriteLines(file, settings.GameName, LaunchScriptLines(settings),
              TextOutputFile::Kind::Executable);

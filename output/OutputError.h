@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "model/GameSettings.h"
 
 namespace orvandel {
 
 // The message the user reads for a file error code.
 std::string OutputMessage(int code);
 
-// A failed open, write or close; code is the system's error code of the failed call. The
-// file it was writing, by full path, and the system's own reason come with it where known.
+// Every code is in the numbering of the Windows system error codes, which OutputMessage's
+// table speaks, so a fault reads the same on every platform: the POSIX file layer maps each
+// errno to its nearest code. These the file layer raises itself, before the system is asked:
+inline constexpr int kFileNotOpen = 103;    // Write or Close without an open file
+inline constexpr int kEmptyFileName = 105;  // an empty name names no file
+inline constexpr int kNameTooLong = 206;    // longer than TextOutputFile::kMaxNameLength
+
+// A failed open, write or close, with its Windows-numbered code (above). The file it was
+// writing, by full path, and the system's own reason come with it where known.
 class OutputError : public std::runtime_error {
  public:
   explicit OutputError(int code, std::string path = {}, std::string reason = {})
@@ -34,10 +44,22 @@ class OutputError : public std::runtime_error {
   std::string reason_;
 };
 
-// Settings that cannot be written faithfully; raised before any file is opened.
+// Settings that cannot be written faithfully; raised before any file is opened. It names the
+// field and the rule it breaks, worded to follow the field's label ("must not contain a double
+// quote character"): the windows own the labels and put the two together.
 class InvalidSettings : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  InvalidSettings(Field field, const std::string& rule) : std::runtime_error(rule), field_(field) {}
+  // A pad button's key.
+  InvalidSettings(PadButton pad, const std::string& rule)
+      : std::runtime_error(rule), field_(Field::Binding), pad_(pad) {}
+
+  Field field() const { return field_; }
+  std::optional<PadButton> pad() const { return pad_; }
+
+ private:
+  Field field_;
+  std::optional<PadButton> pad_;
 };
 
 // The error box's text: the message, with a full stop when its last character sorts after ".".

@@ -13,16 +13,16 @@ bool HasLineBreak(const std::string& text) {
   return text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos;
 }
 
-void RefuseLineBreak(std::string_view label, const std::string& text) {
-  if (HasLineBreak(text)) {
-    throw InvalidSettings(std::string(label) + " must not contain a line break or a NUL character");
-  }
+constexpr const char* kNoLineBreak = "must not contain a line break or a NUL character";
+
+void RefuseLineBreak(Field field, const std::string& text) {
+  if (HasLineBreak(text)) throw InvalidSettings(field, kNoLineBreak);
 }
 
 // The mount line quotes the path with double quotes and has no way to carry one inside.
-void RefuseDoubleQuote(std::string_view label, const std::string& text) {
+void RefuseDoubleQuote(Field field, const std::string& text) {
   if (text.find('"') != std::string::npos) {
-    throw InvalidSettings(std::string(label) + " must not contain a double quote character");
+    throw InvalidSettings(field, "must not contain a double quote character");
   }
 }
 
@@ -36,43 +36,43 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // FAT, where case does not tell names apart.
 void RefuseScriptName(const std::string& name) {
   if (name.find('/') != std::string::npos || name == "." || name == "..") {
-    throw InvalidSettings(std::string(kGameNameLabel) +
-                          " must be a file name without \"/\" and not \".\" or \"..\": the "
+    throw InvalidSettings(Field::GameName,
+                          "must be a file name without \"/\" and not \".\" or \"..\": the "
                           "launch script is saved beside dosbox.conf");
   }
   for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
     if (SameIgnoringAsciiCase(name, taken)) {
-      throw InvalidSettings(std::string(kGameNameLabel) + " must not be " + taken +
-                            ": the launch script would replace that file");
+      throw InvalidSettings(Field::GameName, std::string("must not be ") + taken +
+                                                 ": the launch script would replace that file");
     }
   }
 }
 
 // Both directories are joined below the card root as typed: "/mnt/sd/dosbox" would come out
 // as /mnt/sd//mnt/sd/dosbox.
-void RefuseLeadingSlash(std::string_view label, const std::string& text,
-                        std::string_view relativeTo, std::string_view example) {
+void RefuseLeadingSlash(Field field, const std::string& text, std::string_view relativeTo,
+                        std::string_view example) {
   if (!text.empty() && text.front() == '/') {
-    throw InvalidSettings(std::string(label) + " must not start with \"/\": it is a folder " +
-                          std::string(relativeTo) + ", written relative to it, such as " +
-                          std::string(example));
+    throw InvalidSettings(field, "must not start with \"/\": it is a folder " +
+                                     std::string(relativeTo) +
+                                     ", written relative to it, such as " + std::string(example));
   }
 }
 
 }  // namespace
 
 void CheckSettings(const GameSettings& s) {
-  RefuseLineBreak(kGameNameLabel, s.GameName);
-  RefuseLineBreak(kDosBoxDirLabel, s.DosBoxDir);
-  RefuseLineBreak(kGameDirLabel, s.GameDir);
-  RefuseLineBreak(kGameExeLabel, s.GameExe);
-  RefuseDoubleQuote(kDosBoxDirLabel, s.DosBoxDir);
-  RefuseDoubleQuote(kGameDirLabel, s.GameDir);
+  RefuseLineBreak(Field::GameName, s.GameName);
+  RefuseLineBreak(Field::DosBoxDir, s.DosBoxDir);
+  RefuseLineBreak(Field::GameDir, s.GameDir);
+  RefuseLineBreak(Field::GameExe, s.GameExe);
+  RefuseDoubleQuote(Field::DosBoxDir, s.DosBoxDir);
+  RefuseDoubleQuote(Field::GameDir, s.GameDir);
   RefuseScriptName(s.GameName);
-  RefuseLeadingSlash(kDosBoxDirLabel, s.DosBoxDir, "on the SD card", "dosbox");
-  RefuseLeadingSlash(kGameDirLabel, s.GameDir, "in the DosBox Directory", "games/keen");
+  RefuseLeadingSlash(Field::DosBoxDir, s.DosBoxDir, "on the SD card", "dosbox");
+  RefuseLeadingSlash(Field::GameDir, s.GameDir, "in the DosBox Directory", "games/keen");
   for (const auto& info : PadButtons()) {
-    RefuseLineBreak(std::string(info.caption) + " key", s.Binding(info.button));
+    if (HasLineBreak(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
   }
 }
 

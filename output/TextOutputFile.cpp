@@ -16,16 +16,17 @@ void TextOutputFile::Open(const std::string& name, Kind kind) {
   // The limit is the name's, as it was typed, wherever the folder lies.
   name_ = folder_.empty() || name.empty() ? name : folder_ + "/" + name;
   used_ = 0;
-  if (name.empty()) throw OutputError(105);
+  if (name.empty()) throw OutputError(kEmptyFileName);
   if (name.size() > kMaxNameLength) {
-    throw OutputError(206, platform::AbsoluteName(name_), "The name is longer than 259 characters");
+    throw OutputError(kNameTooLong, platform::AbsoluteName(name_),
+                      "The name is longer than " + std::to_string(kMaxNameLength) + " characters");
   }
   if (auto failed = platform::BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
 }
 
 void TextOutputFile::Write(std::string_view text) {
-  if (!open_) throw OutputError(103);  // "file not open", as the text-file layer says it
+  if (!open_) throw OutputError(kFileNotOpen);
   while (!text.empty()) {
     if (used_ == buffer_.size()) Flush();
     std::size_t n = std::min(text.size(), buffer_.size() - used_);
@@ -36,7 +37,7 @@ void TextOutputFile::Write(std::string_view text) {
 }
 
 void TextOutputFile::Close() {
-  if (!open_) throw OutputError(103);
+  if (!open_) throw OutputError(kFileNotOpen);
   Flush();
   open_ = false;
   if (auto failed = platform::CommitReplace(file_)) Fail(failed);

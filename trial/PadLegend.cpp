@@ -47,15 +47,15 @@ std::vector<PadLegendRow> PadLegend(const GameSettings& settings) {
   for (const auto& pad : PadButtons()) {
     for (const auto& input : MapperInputs()) {
       if (input.button != pad.button) continue;
-      rows.push_back({pad.button, std::string(pad.caption), PcKeyOfInput(input.code),
-                      BindingInWords(settings.Binding(pad.button))});
+      rows.push_back(
+          {pad.button, PcKeyOfInput(input.code), BindingInWords(settings.Binding(pad.button))});
     }
   }
   return rows;
 }
 
-std::string LegendLine(const PadLegendRow& row) {
-  return row.padCaption + " \u2014 press " + row.pcKey + " \u2014 " + row.binding;
+std::string LegendLine(std::string_view padCaption, const PadLegendRow& row) {
+  return std::string(padCaption) + " \u2014 press " + row.pcKey + " \u2014 " + row.binding;
 }
 
 }  // namespace orvandel

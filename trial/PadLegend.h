@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/GameSettings.h"
@@ -11,9 +12,8 @@ namespace orvandel {
 // One pad button as a try on this computer plays it.
 struct PadLegendRow {
   PadButton button;
-  std::string padCaption;  // as the pad drawing shows it
-  std::string pcKey;       // the key of this computer's keyboard that stands for the button
-  std::string binding;     // the key the game sees, in words
+  std::string pcKey;    // the key of this computer's keyboard that stands for the button
+  std::string binding;  // the key the game sees, in words
 };
 
 // The PC key for a pad input code of mapper.txt. The handheld's emulator reports its pad as
@@ -23,7 +23,7 @@ std::string PcKeyOfInput(int code);
 // One row per pad button, in the pad drawing's order.
 std::vector<PadLegendRow> PadLegend(const GameSettings& settings);
 
-// "A — press M — Space Bar" (UTF-8).
-std::string LegendLine(const PadLegendRow& row);
+// "A — press M — Space Bar" (UTF-8), under the pad button's caption as the window shows it.
+std::string LegendLine(std::string_view padCaption, const PadLegendRow& row);
 
 }  // namespace orvandel

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "output/GameFiles.h"
+#include "output/OutputError.h"
 #include "trial/DosProgram.h"
 
 namespace orvandel {
@@ -89,14 +90,15 @@ TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder) {
   CheckSettings(settings);
   const std::string_view word = DosCommandWord(settings.GameExe);
   if (word.empty()) {
-    throw TryRefused(std::string("Trying the game needs its ") + std::string(kGameExeLabel) +
-                     ": the DOS command that starts it");
+    throw InvalidSettings(Field::GameExe,
+                          "is empty: trying the game needs the DOS command that starts it");
   }
   if (!FindDosProgram(plan.saveFolder, word)) {
-    throw TryRefused(std::string(kGameExeLabel) + " " + std::string(word) +
-                     " is not in the save folder " + plan.saveFolder +
-                     ": DOS starts it from C:\\, which is that folder, as a .COM, .EXE or .BAT "
-                     "file");
+    throw InvalidSettings(Field::GameExe, "names " + std::string(word) +
+                                              ", which is not in the save folder " +
+                                              plan.saveFolder +
+                                              ": DOS starts it from C:\\, which is that "
+                                              "folder, as a .COM, .EXE or .BAT file");
   }
   return plan;
 }

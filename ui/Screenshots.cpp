@@ -9,9 +9,9 @@
 
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
-#include "ui/PageControl.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/main_window/MainWindow.h"
+#include "ui/widgets/PageControl.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   orvandel::ui::Application application(argc, argv);
   const QDir out(QString::fromLocal8Bit(argv[1]));
   orvandel::KeyBinding binding;
-  orvandel::ui::TForm1 form1(binding);
+  orvandel::ui::MainWindow form1(binding);
   form1.show();
   auto* pages = form1.findChild<orvandel::ui::PageControl*>(QStringLiteral("PageControl1"));
   bool ok = true;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   pages->ShowPage(0);
   binding.BeginBinding(3);
-  orvandel::ui::TForm2 form2(binding, form1);
+  orvandel::ui::KeyboardWindow form2(binding, form1);
   form2.show();
   ok &= form2.grab().save(out.filePath(QStringLiteral("keyboard-window.png")));
   return ok ? 0 : 1;

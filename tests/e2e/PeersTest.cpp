@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The written files on the programs that read them on the handheld: the launch script under
-// busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless.
+// busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless; and every key
+// name the keyboard window can produce, on DOSBox's mapper.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "binding/KeyTable.h"
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "support/Scratch.h"
@@ -20,8 +23,27 @@ namespace orvandel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ReadFile;
 using test::WriteFile;
+
+// In a plain ctest a test whose programs are not all installed is skipped, saying what to
+// install; the test command installs them and sets ORVANDEL_REQUIRE_PEERS, so there it fails.
+void NeedPrograms(std::initializer_list<std::string> programs) {
+  std::string missing, packages;
+  int count = 0;
+  for (const std::string& program : programs) {
+    if (test::OnPath(program)) continue;
+    missing += (count++ ? ", " : "") + program;
+    packages += " " + (program == "timeout" ? std::string("coreutils") : program);
+  }
+  if (count == 0) return;
+  const std::string message =
+      missing + (count == 1 ? " is" : " are") + " not installed: apt-get install" + packages;
+  const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
+  if (required && std::string(required) == "1") FAIL() << message;
+  GTEST_SKIP() << message;
+}
 
 struct Row {
   const char* name;
@@ -45,12 +67,13 @@ const Row kRows[] = {
     {"Percent", "100%", "50%x", "RUN.BAT", "RUN.BAT", 2, 1, false},
     {"Utf8", "Spiele", "M\xc3\xa4rchen \xc3\x9f", "RUN.BAT", "RUN.BAT", 3, 2, true},
     {"EmptyGameDir", "dosbox", "", "RUN.BAT", "RUN.BAT", 4, 3, false},
+    {"GlobBackslash", "*", "?[a]\\b", "RUN.BAT", "RUN.BAT", 6, 3, false},
+    {"Backquotes", "`id`", "x`touch y`", "RUN.BAT", "RUN.BAT", 4, 0, true},
 };
 
 enum class Shell { Busybox, Dash };
-void PrintTo(Shell shell, std::ostream* out) {
-  *out << (shell == Shell::Dash ? "dash" : "busybox");
-}
+const char* ProgramOf(Shell shell) { return shell == Shell::Dash ? "dash" : "busybox"; }
+void PrintTo(Shell shell, std::ostream* out) { *out << ProgramOf(shell); }
 
 // Runs argv in dir with extra environment, output into log; gives the exit status.
 int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
@@ -104,14 +127,13 @@ GameSettings SettingsOf(const Row& row) {
   return s;
 }
 
-class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {};
+class Peers : public testing::TestWithParam<std::tuple<Row, Shell>> {
+ protected:
+  void SetUp() override { NeedPrograms({"dosbox", "timeout", ProgramOf(std::get<1>(GetParam()))}); }
+};
 
 TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
   const auto& [row, shell] = GetParam();
-  for (const char* peer : {"dosbox", "busybox", "dash", "timeout"}) {
-    ASSERT_TRUE(test::OnPath(peer))
-        << peer << " is missing: bash tools/test installs it (Debian package)";
-  }
   test::ScratchDir scratch;
   const fs::path root = fs::canonical(scratch.path());
   // The handheld's fixed places, moved into the scratch tree.
@@ -188,6 +210,68 @@ INSTANTIATE_TEST_SUITE_P(Rows, Peers,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == Shell::Dash ? "Dash" : "Busybox");
                          });
+
+// A mapper file written apart from the key table, binding each key name the keyboard window can
+// produce, so that DOSBox, not a list beside the table, says whether each name is an event.
+const char kKeyboardMapper[] = "e2e/keyboard_mapper.txt";
+
+std::multiset<std::string> EventNames(const std::string& mapper) {
+  std::multiset<std::string> names;
+  std::istringstream in(mapper);
+  for (std::string line; std::getline(in, line);) names.insert(line.substr(0, line.find(' ')));
+  return names;
+}
+
+TEST(KeyboardMapper, BindsEachKeyNameTheKeyboardWindowProducesOnce) {
+  std::multiset<std::string> produced;
+  for (const auto& key : KeyTable()) {
+    if (key.keyName) produced.emplace(*key.keyName);
+  }
+  EXPECT_EQ(EventNames(Fixture(kKeyboardMapper)), produced);
+}
+
+class DosBoxMapper : public testing::Test {
+ protected:
+  void SetUp() override { NeedPrograms({"dosbox", "timeout"}); }
+};
+
+TEST_F(DosBoxMapper, KnowsEveryKeyNameOfTheKeyboardWindow) {
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  fs::create_directories(root / "home");
+  // DOSBox must name this one, or its silence about the others proves nothing.
+  const std::string unknown = "key_nosuchkey";
+  const fs::path mapper = root / "mapper.txt";
+  WriteFile(mapper, Fixture(kKeyboardMapper) + unknown + " \"key 97\"\n");
+  WriteFile(root / "dosbox.conf", "[sdl]\nmapperfile=" + mapper.string() + "\n[autoexec]\nexit\n");
+  const int status =
+      RunProgram({"timeout", "15", "dosbox", "-conf", (root / "dosbox.conf").string()}, root,
+                 {{"HOME", (root / "home").string()},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"}},
+                 root / "dosbox.log");
+  const std::string log = ReadFile(root / "dosbox.log");
+  SCOPED_TRACE("DOSBox said:\n" + log);
+  ASSERT_EQ(status, 0) << "124 is DOSBox's timeout";
+  ASSERT_NE(log.find("MAPPER: Loading mapper settings from " + mapper.string() + "\n"),
+            std::string::npos);
+
+  const std::string refusal = "Can't find matching event for ";
+  std::istringstream in(log);
+  bool namedTheUnknown = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(refusal)) continue;
+    const std::string name = line.substr(refusal.size());
+    if (name == unknown) {
+      namedTheUnknown = true;
+    } else {
+      ADD_FAILURE() << "DOSBox has no event " << name
+                    << ": the keyboard window produces a key name its mapper ignores";
+    }
+  }
+  EXPECT_TRUE(namedTheUnknown) << "DOSBox no longer names an unknown event as \"" << refusal
+                               << "NAME\"";
+}
 
 }  // namespace
 }  // namespace orvandel

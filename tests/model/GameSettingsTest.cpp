@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "model/GameSettings.h"
 
 namespace orvandel {
@@ -65,12 +67,56 @@ TEST(GameSettings, FreshRecordHoldsTheInitialValues) {
   EXPECT_EQ(s.Binding(PadButton::Right), "key_right");
   for (const auto& info : PadButtons()) {
     if (info.padNumber) {
-      EXPECT_EQ(s.Binding(info.button), "") << info.caption;
+      EXPECT_EQ(s.Binding(info.button), "") << static_cast<int>(info.button);
     }
   }
   EXPECT_FALSE(s.OverclockChoice || s.CyclesChoice || s.RamChoice);
   EXPECT_FALSE(s.SoundBlaster || s.Gus || s.PcSpeaker || s.Xms || s.Ems || s.Umb);
   EXPECT_TRUE(s.GameName.empty() && s.DosBoxDir.empty() && s.GameDir.empty() && s.GameExe.empty());
+}
+
+// Each field reaches the member of its name and no other; a field of another kind is refused.
+TEST(GameSettings, FieldsNameTheirOwnMembers) {
+  const std::pair<Field, std::string GameSettings::*> texts[] = {
+      {Field::GameName, &GameSettings::GameName},
+      {Field::DosBoxDir, &GameSettings::DosBoxDir},
+      {Field::GameDir, &GameSettings::GameDir},
+      {Field::GameExe, &GameSettings::GameExe}};
+  const std::pair<Field, std::optional<int> GameSettings::*> choices[] = {
+      {Field::Overclock, &GameSettings::OverclockChoice},
+      {Field::Cycles, &GameSettings::CyclesChoice},
+      {Field::Ram, &GameSettings::RamChoice}};
+  const std::pair<Field, bool GameSettings::*> flags[] = {
+      {Field::SoundBlaster, &GameSettings::SoundBlaster},
+      {Field::Gus, &GameSettings::Gus},
+      {Field::PcSpeaker, &GameSettings::PcSpeaker},
+      {Field::Xms, &GameSettings::Xms},
+      {Field::Ems, &GameSettings::Ems},
+      {Field::Umb, &GameSettings::Umb}};
+  for (const auto& [field, member] : texts) {
+    GameSettings byField, direct;
+    byField.Text(field) = "x";
+    direct.*member = "x";
+    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_THROW(byField.Choice(field), std::invalid_argument);
+    EXPECT_THROW(byField.Flag(field), std::invalid_argument);
+  }
+  for (const auto& [field, member] : choices) {
+    GameSettings byField, direct;
+    byField.Choice(field) = 2;
+    direct.*member = 2;
+    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_THROW(byField.Text(field), std::invalid_argument);
+  }
+  for (const auto& [field, member] : flags) {
+    GameSettings byField, direct;
+    byField.Flag(field) = true;
+    direct.*member = true;
+    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_THROW(byField.Text(field), std::invalid_argument);
+  }
+  GameSettings s;
+  EXPECT_THROW(s.Text(Field::Binding), std::invalid_argument);
 }
 
 }  // namespace

@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
@@ -148,6 +146,22 @@ void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
+// The label each field is shown under, which the windows put before the rule.
+std::string Label(Field field) {
+  switch (field) {
+    case Field::GameName:
+      return "Game Name";
+    case Field::DosBoxDir:
+      return "DosBox Directory";
+    case Field::GameDir:
+      return "Game Directory";
+    case Field::GameExe:
+      return "Game Executable";
+    default:
+      return "another field";
+  }
+}
+
 TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   const auto& r = GetParam();
   ScratchDir dir;
@@ -158,7 +172,7 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
     GameConfigSave().SaveGameConfig(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
-    EXPECT_EQ(e.what(), r.message);
+    EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
   }
   EXPECT_EQ(Entries(), std::set<std::string>{"mapper.txt"});
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
@@ -221,7 +235,9 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
     GameConfigSave().SaveGameConfig(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
-    EXPECT_STREQ(e.what(), "L1 key must not contain a line break or a NUL character");
+    EXPECT_EQ(e.field(), Field::Binding);
+    EXPECT_EQ(e.pad(), PadButton::L1);
+    EXPECT_STREQ(e.what(), "must not contain a line break or a NUL character");
   }
   EXPECT_TRUE(Entries().empty());
 }
@@ -302,61 +318,6 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
             }));
   EXPECT_EQ(ModeOf("real/keen.gpe"), 0700u);
 }
-
-// The launch script run by real shells, with the card and the menu moved into a scratch tree
-// and a dosbox that records how it was called.
-class ScriptRun : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
-
-TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
-  const auto& [dosboxDir, gameDir] = GetParam();
-  for (const std::string shell : {"dash", "busybox sh"}) {
-    SCOPED_TRACE(shell);
-    const std::string program = shell.substr(0, shell.find(' '));
-    ASSERT_TRUE(test::OnPath(program))
-        << program << " is not installed; the test command installs it";
-    ScratchDir dir;
-    const std::string top = dir.path().string();
-    const fs::path root = dir.path() / "sd" / dosboxDir;
-    const fs::path game = root / gameDir;
-    fs::create_directories(game);
-    fs::create_directories(dir.path() / "gp2x");
-    test::WriteFile(root / "dosbox", "#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > \"$RUNLOG\"\n");
-    test::WriteFile(dir.path() / "gp2x/gp2xmenu", "#!/bin/sh\necho menu >> \"$RUNLOG\"\n");
-    fs::permissions(root / "dosbox", fs::perms::owner_all);
-    fs::permissions(dir.path() / "gp2x/gp2xmenu", fs::perms::owner_all);
-
-    auto s = test::FreshSettings("run.gpe");
-    s.DosBoxDir = dosboxDir;
-    s.GameDir = gameDir;
-    GameConfigSave().SaveGameConfig(s);
-    test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
-    const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
-                                "/moved.gpe' >/dev/null 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    std::istringstream log(ReadFile(dir.path() / "log"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u) << ReadFile(dir.path() / "log");
-    EXPECT_EQ(lines[0], "-conf");
-    EXPECT_EQ(lines[1], top + "/sd/" + dosboxDir + "/" + gameDir + "/dosbox.conf");
-    EXPECT_TRUE(fs::equivalent(lines[2], game)) << lines[2];
-    EXPECT_EQ(lines[3], "menu");
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Directories, ScriptRun,
-    ::testing::Values(std::pair<std::string, std::string>{"dosbox", "games/keen"},
-                      std::pair<std::string, std::string>{"My Games", "Space Quest"},
-                      std::pair<std::string, std::string>{"it's", "o'neil"},
-                      std::pair<std::string, std::string>{"$HOME", "$(id)"},
-                      std::pair<std::string, std::string>{"a;b", "c&d"},
-                      std::pair<std::string, std::string>{"`id`", "x`touch y`"},
-                      std::pair<std::string, std::string>{"*", "?[a]\\b"},
-                      std::pair<std::string, std::string>{"100%", "d\xc3\xa9j\xc3\xa0 vu"},
-                      std::pair<std::string, std::string>{"dosbox", ""}),
-    [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace orvandel

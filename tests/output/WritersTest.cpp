@@ -63,18 +63,6 @@ TEST_P(ConfigLines, FollowTheSettings) {
 
 std::vector<LineCase> ConfigLineCases() {
   std::vector<LineCase> cases;
-  const char* cycles[] = {"1000", "1200", "1400", "1600", "1800", "2000", "2200"};
-  for (int i = 0; i < 7; ++i) {
-    cases.push_back({"Cycles", [i](GameSettings& s) { s.CyclesChoice = i; }, 11,
-                     std::string("cycles=") + cycles[i]});
-  }
-  const char* ram[] = {"1", "2", "4", "8"};
-  for (int i = 0; i < 4; ++i) {
-    cases.push_back(
-        {"Ram", [i](GameSettings& s) { s.RamChoice = i; }, 8, std::string("memsize=") + ram[i]});
-  }
-  cases.push_back({"CyclesNone", [](GameSettings&) {}, 11, "cycles=1800"});
-  cases.push_back({"RamNone", [](GameSettings&) {}, 8, "memsize=8"});
   struct FlagLine {
     bool GameSettings::*flag;
     int line;

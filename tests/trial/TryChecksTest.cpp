@@ -30,7 +30,7 @@ struct Refusal {
   const char* what;
   std::function<void(Arrangement&)> arrange;
   std::function<std::string(const fs::path& root)> message;
-  bool asSaveRefusesIt = false;  // InvalidSettings, as Save raises it
+  std::optional<Field> field;  // refused as Save refuses settings, naming the field
 };
 
 void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
@@ -60,10 +60,10 @@ TEST_P(Refusals, GiveOneMessageAndWriteNothing) {
     game.Start(a.settings, a.saveFolder);
     ADD_FAILURE() << "the try started";
   } catch (const TryRefused& e) {
-    EXPECT_FALSE(row.asSaveRefusesIt) << e.what();
+    EXPECT_EQ(row.field, std::nullopt) << e.what();
     EXPECT_EQ(e.what(), row.message(a.root));
   } catch (const InvalidSettings& e) {
-    EXPECT_TRUE(row.asSaveRefusesIt) << e.what();
+    EXPECT_EQ(row.field, e.field()) << e.what();
     EXPECT_EQ(e.what(), row.message(a.root));
   }
   EXPECT_FALSE(game.Running());
@@ -136,30 +136,30 @@ const Refusal kRefusals[] = {
      }},
     {"GameExecutableEmpty", [](Arrangement& a) { a.settings.GameExe.clear(); },
      [](const fs::path&) {
-       return std::string(
-           "Trying the game needs its Game Executable: the DOS command that starts it");
-     }},
+       return std::string("is empty: trying the game needs the DOS command that starts it");
+     },
+     Field::GameExe},
     {"GameExecutableBlank", [](Arrangement& a) { a.settings.GameExe = " \t "; },
      [](const fs::path&) {
-       return std::string(
-           "Trying the game needs its Game Executable: the DOS command that starts it");
-     }},
+       return std::string("is empty: trying the game needs the DOS command that starts it");
+     },
+     Field::GameExe},
     {"GameExecutableNotInTheSaveFolder", [](Arrangement& a) { a.settings.GameExe = "keen5 /x"; },
      [](const fs::path& root) {
-       return "Game Executable keen5 is not in the save folder " + (root / "save").string() +
+       return "names keen5, which is not in the save folder " + (root / "save").string() +
               ": DOS starts it from C:\\, which is that folder, as a .COM, .EXE or .BAT file";
-     }},
+     },
+     Field::GameExe},
     {"SaveRefusesTheGameName", [](Arrangement& a) { a.settings.GameName = "Mapper.txt"; },
      [](const fs::path&) {
-       return std::string(
-           "Game Name must not be mapper.txt: the launch script would replace that file");
+       return std::string("must not be mapper.txt: the launch script would replace that file");
      },
-     true},
+     Field::GameName},
     {"SaveRefusesALineBreak", [](Arrangement& a) { a.settings.GameExe = "KEEN4E\nformat c:"; },
      [](const fs::path&) {
-       return std::string("Game Executable must not contain a line break or a NUL character");
+       return std::string("must not contain a line break or a NUL character");
      },
-     true},
+     Field::GameExe},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Refusals, testing::ValuesIn(kRefusals),

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/Application.h"
+#include "ui/look/WindowFont.h"
 
 namespace {
 
@@ -101,8 +102,13 @@ class StyleTest : public QObject {
 
   void captionsNeedNoShaping() {
     const QFont cheap = orvandel::ui::WindowFont();
+    // The comparison means something only if the window font asks to skip shaping: a font
+    // that shapes would be compared with itself.
+    QVERIFY2(cheap.styleStrategy() & QFont::PreferNoShaping,
+             qPrintable(QStringLiteral("%1 shapes its text").arg(QFontInfo(cheap).family())));
     QFont shaped = cheap;
     shaped.setStyleStrategy(QFont::StyleStrategy(cheap.styleStrategy() & ~QFont::PreferNoShaping));
+    QVERIFY(shaped.styleStrategy() != cheap.styleStrategy());
     // Captions of both windows, and pairs a kerning font would move closer.
     for (const char* caption :
          {"Set New Game For GP2X DosBox", "Gp2X DosBox Main Configuration",

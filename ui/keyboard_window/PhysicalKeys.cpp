@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/PhysicalKeys.h"
+#include "ui/keyboard_window/PhysicalKeys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/PageControl.h"
+#include "ui/widgets/PageControl.h"
 
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
 
-#include "ui/Shading.h"
+#include "ui/look/Shading.h"
 
 namespace orvandel::ui {
 

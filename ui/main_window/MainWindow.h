@@ -3,28 +3,34 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
 #include "output/GameFiles.h"
+#include "ui/layout/ControlRow.h"
 
 class QAbstractButton;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
+
+namespace orvandel {
+class InvalidSettings;
+}
 
 namespace orvandel::ui {
 
 class ControlIndex;
 class PageControl;
 
-// The main window: its controls hold the settings of the game being prepared.
-class TForm1 : public QWidget, public BindingTarget {
+// The main window (object name "Form1"): its controls hold the settings of the game being
+// prepared, and its pad buttons open the keyboard window to bind a key.
+class MainWindow : public QWidget, public BindingTarget {
   Q_OBJECT
 
  public:
-  explicit TForm1(KeyBinding& binding, QWidget* parent = nullptr);
+  explicit MainWindow(KeyBinding& binding, QWidget* parent = nullptr);
 
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
@@ -37,46 +43,41 @@ class TForm1 : public QWidget, public BindingTarget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate();
-  void SpeedButton1Click();
-  void SpeedButton2Click();
-  void Button1Click();
-  void SpeedButton10Click();
-  void SpeedButton11Click();
-  void SpeedButton12Click();
-  void SpeedButton13Click();
-  void SpeedButton14Click();
-  void SpeedButton15Click();
-  void SpeedButton16Click();
-  void SpeedButton17Click();
-  void SpeedButton18Click();
-  void SpeedButton19Click();
-
+  // The handlers of the buttons, connected from the layout rows.
+  void AppendGpeSuffix();
+  void PreviewPaths();
+  void SaveGameConfig();
   // Starts binding a key to a pad button and runs the keyboard window until it closes.
   void BindPad(PadButton button);
+
   void BuildControls();
   // The table's controls on one page (0: the window itself), in their stacking order.
   void BuildRows(int page, QWidget* parent);
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
-  void Connect(QAbstractButton* button, void (TForm1::*handler)());
+  void Connect(QAbstractButton* button, std::function<void()> handler);
+  // The label a refused setting is shown under.
+  QString LabelOf(const InvalidSettings& refused) const;
 
   KeyBinding& binding_;
   GameConfigSave save_;
 
+  // The controls that hold a setting, each with its row.
+  struct HeldSetting {
+    const ControlRow* row;
+    QWidget* control;
+  };
+  std::vector<HeldSetting> settingControls_;
+
   // The controls the handlers use, found once when the window is built.
-  PageControl* PageControl1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QLineEdit* Edit17 = nullptr;
-  QLineEdit* Edit18 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox2 = nullptr;
-  QComboBox* ComboBox3 = nullptr;
-  std::array<QCheckBox*, 6> CheckBoxes{};  // CheckBox1 to CheckBox6
-  QLabel* Label8 = nullptr;
-  QLabel* Label9 = nullptr;
+  PageControl* pages_ = nullptr;
+  QLineEdit* gameNameEdit_ = nullptr;
+  QLineEdit* dosBoxDirEdit_ = nullptr;
+  QLineEdit* gameDirEdit_ = nullptr;
+  QLineEdit* gameExeEdit_ = nullptr;
+  QLabel* pathsPreview_ = nullptr;
+  QLabel* executablePreview_ = nullptr;
   std::array<QLineEdit*, kPadButtonCount> bindingFields_{};
   std::array<QAbstractButton*, kPadButtonCount> padButtons_{};
 };

@@ -7,7 +7,7 @@
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
-#include "ui/Unit1.h"
+#include "ui/main_window/MainWindow.h"
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   orvandel::ui::Application application(argc, argv);
   orvandel::KeyBinding binding;
-  orvandel::ui::TForm1 Form1(binding);
+  orvandel::ui::MainWindow Form1(binding);
   Form1.show();
 #ifdef ORVANDEL_QUIT_WHEN_IDLE
   // The start-up measurement's build: gone as soon as the first screen is up.

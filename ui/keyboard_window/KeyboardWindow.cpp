@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Unit2.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/Application.h"
-#include "ui/ControlTable.h"
-#include "ui/Controls.h"
-#include "ui/PhysicalKeys.h"
-#include "ui/SpeedButton.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Latin1.h"
+#include "ui/keyboard_window/KeyboardWindowLayout.h"
+#include "ui/keyboard_window/PhysicalKeys.h"
+#include "ui/layout/ControlFactory.h"
+#include "ui/layout/ControlIndex.h"
+#include "ui/layout/WindowPlacement.h"
+#include "ui/widgets/SpeedButton.h"
 
 namespace orvandel::ui {
 
@@ -25,7 +29,7 @@ bool IsWindowKey(int key) {
 
 }  // namespace
 
-TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
+KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       binding_(binding),
       target_(target) {
@@ -33,7 +37,13 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
   setWindowTitle(QStringLiteral("Virtual Keyboard"));
   setFixedSize(kClientSize);
 
-  for (const ControlRow& row : KeyboardWindowControls()) CreateControl(row, this);
+  for (const ControlRow& row : KeyboardWindowControls()) {
+    QWidget* control = CreateControl(row, this);
+    if (row.role.handler == Handler::UseKey) {
+      connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, this,
+              [this] { RunHandler([this] { UseKey(); }); });
+    }
+  }
   const auto& keys = KeyTable();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const KeyButton& key = keys[i];
@@ -45,33 +55,28 @@ TForm2::TForm2(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     button->setGeometry(key.left, key.top, key.width, key.height);
     connect(button, &SpeedButton::clicked, this,
             [this, i] { RunHandler([this, i] { binding_.PressKeyButton(i); }); });
-    keys_[i] = button;
+    keyButtons_[i] = button;
   }
 
   const ControlIndex controls(*this);
-  Button1 = controls.Require<QPushButton>("Button1");
-  Edit1 = controls.Require<QLineEdit>("Edit1");
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-  Edit1->setAccessibleName(QStringLiteral("Pad Number"));
+  useKeyButton_ = controls.Require<QPushButton>("Button1");
+  padNumberEdit_ = controls.Require<QLineEdit>("Edit1");
+  useKeyButton_->setDefault(true);
+  padNumberEdit_->setAccessibleName(QStringLiteral("Pad Number"));
   // The key events reach whichever of the two has the focus.
-  Button1->installEventFilter(this);
-  Edit1->installEventFilter(this);
-  FormCreate();
-}
-
-void TForm2::FormCreate() {
+  useKeyButton_->installEventFilter(this);
+  padNumberEdit_->installEventFilter(this);
   PlaceOnScreen(*this, 313, 170);
-  Edit1->setText(QString::number(binding_.PendingPad()));
+  padNumberEdit_->setText(QString::number(binding_.PendingPad()));
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void KeyboardWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // "Use Key" has the focus at every opening, so Enter or Space applies the pick.
-  Button1->setFocus();
+  useKeyButton_->setFocus();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto& press = static_cast<const QKeyEvent&>(*event);
     if (!IsWindowKey(press.key())) {
@@ -80,7 +85,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       if (const auto name = KeyNameOf(press)) {
         const auto& table = KeyTable();
         for (std::size_t i = 0; i < table.size(); ++i) {
-          if (table[i].keyName == *name) keys_[i]->click();
+          if (table[i].keyName == *name) keyButtons_[i]->click();
         }
       }
     }
@@ -88,7 +93,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::Button1Click() {
+void KeyboardWindow::UseKey() {
   binding_.UseKey(target_);
   accept();
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/SpeedButton.h"
+#include "ui/widgets/SpeedButton.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QStaticText>
 
-#include "ui/Shading.h"
+#include "ui/look/Shading.h"
 
 namespace orvandel::ui {
 

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/HandlerGuard.h"
+
+#include <QString>
+#include <exception>
+
+#include "output/OutputError.h"
+#include "ui/ErrorBox.h"
+
+namespace orvandel::ui {
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const OutputError& e) {
+    // File names reach the core as the locale's 8-bit bytes, and come back so.
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())),
+                 QString::fromLocal8Bit(e.Explanation()));
+  } catch (const std::exception& e) {
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(e.what())));
+  } catch (...) {
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText("Unexpected error")));
+  }
+}
+
+}  // namespace orvandel::ui

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+
+namespace orvandel::ui {
+
+// The application's top-level handler: every event handler of the windows runs under it, so
+// an exception it throws is shown in the error box and never crosses Qt's event loop.
+void RunHandler(const std::function<void()>& handler);
+
+}  // namespace orvandel::ui

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/main_window/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <stdexcept>
+
+#include "output/OutputError.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Latin1.h"
+#include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/layout/ControlFactory.h"
+#include "ui/layout/ControlIndex.h"
+#include "ui/layout/LabelLinks.h"
+#include "ui/layout/WindowPlacement.h"
+#include "ui/main_window/MainWindowLayout.h"
+#include "ui/widgets/PageControl.h"
+
+namespace orvandel::ui {
+
+namespace {
+
+QStringList Items(std::span<const std::string_view> items) {
+  QStringList list;
+  for (std::string_view item : items) list << Latin1(item);
+  return list;
+}
+
+std::string Local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+std::optional<int> Pick(const QComboBox* list) {
+  const int index = list->currentIndex();
+  return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
+// The pick of a list whose text must say what is saved: an empty text is no pick, a text that
+// is an item is that item, and any other text is refused rather than saved as the default.
+std::optional<int> TextChoice(const QComboBox* list, Field field) {
+  if (list->currentIndex() >= 0) return list->currentIndex();
+  const QString text = list->currentText();
+  if (text.isEmpty()) return std::nullopt;
+  const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (item >= 0) return item;
+  throw InvalidSettings(field, "must be one of the values in its list");
+}
+
+void FillMemo(QTextEdit* memo) {
+  QStringList lines;
+  for (const char* line : InfoLines()) lines << QString::fromLatin1(line);
+  memo->setFrameShape(QFrame::NoFrame);
+  memo->setAcceptRichText(false);
+  memo->setLineWrapMode(QTextEdit::WidgetWidth);
+  memo->setPlainText(lines.join(QLatin1Char('\n')));
+  QTextCursor cursor(memo->document());
+  cursor.select(QTextCursor::Document);
+  QTextBlockFormat centred;
+  centred.setAlignment(Qt::AlignHCenter);
+  cursor.mergeBlockFormat(centred);
+  memo->setAccessibleName(QStringLiteral("Info"));
+}
+
+void PaintMidlight(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Midlight));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      binding_(binding) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Orvandel - "));
+  setFixedSize(kMainWindowSize);
+  BuildControls();
+  const ControlIndex controls(*this);
+  LinkLabels(MainWindowControls(), controls);
+  ResolveControls(controls);
+  SetTabOrder(controls);
+  AddPageShortcuts();
+  PlaceOnScreen(*this, 290, 247);
+}
+
+void MainWindow::BuildControls() {
+  auto* pages = new PageControl(this);
+  pages->setObjectName(QStringLiteral("PageControl1"));
+  pages->setGeometry(kPageControlPlace);
+  const std::span<const char* const> captions = PageCaptions();
+  std::array<QWidget*, 4> parents{this};
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    parents[i + 1] =
+        pages->AddPage(QStringLiteral("TabSheet%1").arg(i + 1), QString::fromLatin1(captions[i]));
+  }
+
+  // Pages 2 and 3 are built when first shown: the first screen needs only page 1. The window's
+  // own rows come after the tab control, so the "Help" button lies above its corner.
+  BuildRows(1, parents[1]);
+  BuildRows(0, this);
+  pages->SetPageFiller([this, parents](int index) {
+    const auto page = static_cast<std::size_t>(index) + 1;
+    BuildRows(static_cast<int>(page), parents[page]);
+    LinkLabels(MainWindowControls(), ControlIndex(*this));
+  });
+  // Created last on page 1, so they lie above the pad picture.
+  for (const PadControl& pad : PadControls()) {
+    const auto i = static_cast<std::size_t>(pad.button);
+    auto* field = new QLineEdit(parents[1]);
+    field->setObjectName(QLatin1String(pad.fieldName));
+    field->setGeometry(pad.fieldPlace);
+    field->setReadOnly(true);
+    PaintMidlight(field);
+    field->setAccessibleName(QLatin1String(pad.caption) + QStringLiteral(" key"));
+    bindingFields_[i] = field;
+    auto* button = static_cast<QAbstractButton*>(CreateControl(
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
+    padButtons_[i] = button;
+    SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
+    // Enter or Space on a binding button's field does what the button does; every field
+    // scrolls back to the start of its key when the focus leaves it.
+    field->installEventFilter(this);
+    if (pad.handler == Handler::BindPad) {
+      Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
+    }
+  }
+}
+
+void MainWindow::BuildRows(int page, QWidget* parent) {
+  for (const ControlRow& row : MainWindowControls()) {
+    if (row.page != page) continue;
+    QWidget* control = CreateControl(row, parent);
+    if (!control) continue;
+    if (row.role.field) settingControls_.push_back({&row, control});
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+      if (row.role.items) list->addItems(Items(row.role.items()));
+      list->setCurrentIndex(-1);
+    } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {
+      FillMemo(memo);
+      PaintMidlight(memo->viewport());
+      PaintMidlight(memo);
+    }
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    switch (row.role.handler) {
+      case Handler::AppendGpeSuffix:
+        Connect(button, [this] { AppendGpeSuffix(); });
+        break;
+      case Handler::PreviewPaths:
+        Connect(button, [this] { PreviewPaths(); });
+        break;
+      case Handler::SaveGameConfig:
+        Connect(button, [this] { SaveGameConfig(); });
+        break;
+      case Handler::None:
+      case Handler::BindPad:  // connected with the pad rows
+      case Handler::UseKey:   // the keyboard window's
+        break;
+    }
+  }
+}
+
+void MainWindow::ResolveControls(const ControlIndex& controls) {
+  pages_ = controls.Require<PageControl>("PageControl1");
+  gameNameEdit_ = controls.Require<QLineEdit>("Edit1");
+  dosBoxDirEdit_ = controls.Require<QLineEdit>("Edit17");
+  gameDirEdit_ = controls.Require<QLineEdit>("Edit2");
+  gameExeEdit_ = controls.Require<QLineEdit>("Edit18");
+  pathsPreview_ = controls.Require<QLabel>("Label8");
+  executablePreview_ = controls.Require<QLabel>("Label9");
+}
+
+void MainWindow::SetTabOrder(const ControlIndex& controls) {
+  QWidget* previous = nullptr;
+  for (const char* name : TabOrder()) {
+    QWidget* control = controls.Require<QWidget>(name);
+    if (previous) setTabOrder(previous, control);
+    previous = control;
+  }
+}
+
+void MainWindow::AddPageShortcuts() {
+  // As a tab control does everywhere; the tab bar itself never takes the focus.
+  const std::pair<QKeyCombination, int> keys[] = {
+      {Qt::CTRL | Qt::Key_Tab, 1},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+      {Qt::CTRL | Qt::Key_PageDown, 1},
+      {Qt::CTRL | Qt::Key_PageUp, -1},
+  };
+  for (const auto& [key, step] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+      const int count = pages_->PageCount();
+      pages_->ShowPage((pages_->CurrentPage() + step + count) % count);
+    });
+  }
+}
+
+void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
+  if (!button) return;
+  connect(button, &QAbstractButton::clicked, this,
+          [handler = std::move(handler)] { RunHandler(handler); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Tab into the field selected the key and scrolled to its end.
+    static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return QWidget::eventFilter(watched, event);
+  }
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+                 key->key() != Qt::Key_Space)) {
+    return QWidget::eventFilter(watched, event);
+  }
+  for (const PadControl& pad : PadControls()) {
+    const auto i = static_cast<std::size_t>(pad.button);
+    if (bindingFields_[i] == watched && pad.handler == Handler::BindPad) {
+      padButtons_[i]->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+GameSettings MainWindow::GatherSettings() const {
+  GameSettings settings;
+  for (const auto& [row, control] : settingControls_) {
+    const Field field = *row->role.field;
+    switch (row->kind) {
+      case ControlKind::Edit:
+        settings.Text(field) = Local8Bit(static_cast<const QLineEdit*>(control)->text());
+        break;
+      case ControlKind::List: {
+        const auto* list = static_cast<const QComboBox*>(control);
+        settings.Choice(field) = row->role.pickOnly ? Pick(list) : TextChoice(list, field);
+        break;
+      }
+      case ControlKind::CheckBox:
+        settings.Flag(field) = static_cast<const QCheckBox*>(control)->isChecked();
+        break;
+      default:
+        break;
+    }
+  }
+  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
+    settings.Bindings[i] = Local8Bit(bindingFields_[i]->text());
+  }
+  return settings;
+}
+
+void MainWindow::SetBinding(PadButton button, const KeyName& key) {
+  QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
+  field->setText(QString::fromLocal8Bit(key));
+  field->setCursorPosition(0);  // a long name shows its start, not its end
+}
+
+QString MainWindow::LabelOf(const InvalidSettings& refused) const {
+  if (refused.pad())
+    return bindingFields_[static_cast<std::size_t>(*refused.pad())]->accessibleName();
+  for (const auto& [row, control] : settingControls_) {
+    if (row->role.field == refused.field()) return control->accessibleName();
+  }
+  return {};
+}
+
+void MainWindow::AppendGpeSuffix() {
+  gameNameEdit_->setText(gameNameEdit_->text() + QStringLiteral(".gpe"));
+}
+
+void MainWindow::PreviewPaths() {
+  pathsPreview_->setText(QString::fromLatin1(kCardRoot) + dosBoxDirEdit_->text() +
+                         QLatin1Char('/') + gameDirEdit_->text());
+  executablePreview_->setText(gameExeEdit_->text());
+  pathsPreview_->adjustSize();
+  executablePreview_->adjustSize();
+}
+
+void MainWindow::SaveGameConfig() {
+  try {
+    save_.SaveGameConfig(GatherSettings());
+  } catch (const InvalidSettings& refused) {
+    // The core names the field and the rule it breaks; the user reads them under its label.
+    throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
+  }
+}
+
+void MainWindow::BindPad(PadButton button) {
+  binding_.BeginBinding(InfoOf(button).padNumber.value());
+  KeyboardWindow keyboard(binding_, *this, this);
+  keyboard.exec();
+}
+
+}  // namespace orvandel::ui

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <span>
+
+#include "model/GameSettings.h"
+#include "ui/layout/ControlRow.h"
+
+namespace orvandel::ui {
+
+// The main window's controls other than the pad buttons and their binding fields, in the
+// order they are stacked (first is lowest).
+std::span<const ControlRow> MainWindowControls();
+
+// The pad buttons on page 1, each with its binding field. The ten that bind a key have the
+// handler BindPad; U, L, D and R have none.
+struct PadControl {
+  PadButton button;
+  const char* caption;
+  const char* buttonName;
+  QRect buttonPlace;
+  const char* fieldName;
+  QRect fieldPlace;
+  Handler handler;
+};
+std::span<const PadControl> PadControls();
+
+inline constexpr QSize kMainWindowSize{572, 475};
+inline constexpr QRect kPageControlPlace{8, 8, 561, 457};
+
+// The tab pages' captions, first page first.
+std::span<const char* const> PageCaptions();
+// The lines of the info text on page 3.
+std::span<const char* const> InfoLines();
+// The controls in the order the Tab key moves the focus.
+std::span<const char* const> TabOrder();
+
+}  // namespace orvandel::ui
