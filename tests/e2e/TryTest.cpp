@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/NeedPrograms.h"
 #include "trial/GameTry.h"
 #include "trial/PadLegend.h"
 #include "trial/TryFixtures.h"
@@ -31,11 +32,6 @@ using test::WriteFile;
 class RealDosBox {
  public:
   explicit RealDosBox(const std::string& saveName) {
-    for (const char* peer : {"dosbox", "timeout"}) {
-      if (!test::OnPath(peer)) {
-        ADD_FAILURE() << peer << " is missing: bash tools/test installs it (Debian package)";
-      }
-    }
     root_ = fs::canonical(scratch_.path());
     save_ = root_ / saveName;
     for (const auto& dir : {save_, root_ / "home", root_ / "tmp"}) fs::create_directories(dir);
@@ -102,7 +98,10 @@ const Machine kMachines[] = {
       "ems=true", "umb=false"}},
 };
 
-class Headless : public testing::TestWithParam<Machine> {};
+class Headless : public testing::TestWithParam<Machine> {
+ protected:
+  void SetUp() override { test::NeedPrograms({"dosbox", "timeout"}); }
+};
 
 TEST_P(Headless, TryRunsTheGameFromTheSaveFolderWithTheSettingsAndLeavesNoFolder) {
   const Machine& row = GetParam();
@@ -267,13 +266,13 @@ std::string ChoiceBatch() {
 // mov ax,4C00h; int 21h (end).
 constexpr char kBiosKeyProgram[] = "\xb4\x00\xcd\x16\x88\xc2\xb4\x02\xcd\x21\xb8\x00\x4c\xcd\x21";
 
-class Keys : public testing::TestWithParam<KeyCase> {};
+class Keys : public testing::TestWithParam<KeyCase> {
+ protected:
+  void SetUp() override { test::NeedPrograms({"dosbox", "timeout", "Xvfb", "xdotool"}); }
+};
 
 TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
   const KeyCase& row = GetParam();
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    ASSERT_TRUE(test::OnPath(tool)) << tool << " is missing: bash tools/test installs it";
-  }
   XServer x;
   ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
   RealDosBox dosBox("game");
