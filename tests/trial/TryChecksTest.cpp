@@ -30,7 +30,7 @@ struct Refusal {
   const char* what;
   std::function<void(Arrangement&)> arrange;
   std::function<std::string(const fs::path& root)> message;
-  std::optional<Field> field;  // refused as Save refuses settings, naming the field
+  std::optional<Field> field = std::nullopt;  // refused as Save refuses settings, naming it
 };
 
 void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
