@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/Fixtures.h"
 #include "trial/GameTry.h"
 #include "trial/TryChecks.h"
 #include "trial/TryFolder.h"
@@ -20,16 +21,8 @@
 namespace {
 
 orvandel::GameSettings Settings() {
-  orvandel::GameSettings s;
-  s.GameName = "game.gpe";
-  s.DosBoxDir = "dosbox";
-  s.GameDir = "games/game";
+  orvandel::GameSettings s = orvandel::test::FullSettings();
   s.GameExe = "RUN";
-  s.CyclesChoice = 5;
-  s.RamChoice = 2;
-  s.SoundBlaster = s.PcSpeaker = s.Xms = s.Ems = true;
-  s.Binding(orvandel::PadButton::A) = "key_space";
-  s.Binding(orvandel::PadButton::B) = "key_lctrl";
   return s;
 }
 

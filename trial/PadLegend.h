@@ -23,7 +23,7 @@ std::string PcKeyOfInput(int code);
 // One row per pad button, in the pad drawing's order.
 std::vector<PadLegendRow> PadLegend(const GameSettings& settings);
 
-// "A — press M — Space Bar" (UTF-8), the pad button named by its caption in the window.
+// "A — press M — Space Bar" (UTF-8), under the pad button's caption as the window shows it.
 std::string LegendLine(std::string_view padCaption, const PadLegendRow& row);
 
 }  // namespace orvandel

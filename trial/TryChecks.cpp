@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -89,16 +90,16 @@ TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder) {
   }
   CheckSettings(settings);
   const std::string_view word = DosCommandWord(settings.GameExe);
-  // Refused by field, as Save refuses a text: the window names the field by its label.
   if (word.empty()) {
     throw InvalidSettings(Field::GameExe,
                           "is empty: trying the game needs the DOS command that starts it");
   }
   if (!FindDosProgram(plan.saveFolder, word)) {
-    throw InvalidSettings(Field::GameExe,
-                          std::string(word) + " is not in the save folder " + plan.saveFolder +
-                              ": DOS starts it from C:\\, which is that folder, as a .COM, "
-                              ".EXE or .BAT file");
+    throw InvalidSettings(Field::GameExe, "names " + std::string(word) +
+                                              ", which is not in the save folder " +
+                                              plan.saveFolder +
+                                              ": DOS starts it from C:\\, which is that "
+                                              "folder, as a .COM, .EXE or .BAT file");
   }
   return plan;
 }

@@ -29,7 +29,7 @@ struct TryPlan {
 
 // The checks before a try, in the order the user would mend them: DOSBox, the save folder,
 // the checks of Save, then the Game Executable as DOS would find it in the save folder.
-// Raises TryRefused, or InvalidSettings as Save does; reads, never writes.
+// Raises TryRefused, or InvalidSettings naming the field as Save does; reads, never writes.
 TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder);
 
 }  // namespace orvandel

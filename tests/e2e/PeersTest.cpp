@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "binding/KeyTable.h"
-#include "e2e/NeedPrograms.h"
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
+#include "support/NeedPrograms.h"
 #include "support/Scratch.h"
 
 namespace orvandel {

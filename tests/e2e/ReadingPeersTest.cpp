@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "e2e/NeedPrograms.h"
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "output/ShellWords.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
+#include "support/NeedPrograms.h"
 #include "support/Scratch.h"
 
 namespace orvandel {

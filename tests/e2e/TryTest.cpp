@@ -7,14 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/NeedPrograms.h"
 #include "trial/GameTry.h"
 #include "trial/PadLegend.h"
 #include "trial/TryFixtures.h"
@@ -31,11 +32,6 @@ using test::WriteFile;
 class RealDosBox {
  public:
   explicit RealDosBox(const std::string& saveName) {
-    for (const char* peer : {"dosbox", "timeout"}) {
-      if (!test::OnPath(peer)) {
-        ADD_FAILURE() << peer << " is missing: bash tools/test installs it (Debian package)";
-      }
-    }
     root_ = fs::canonical(scratch_.path());
     save_ = root_ / saveName;
     for (const auto& dir : {save_, root_ / "home", root_ / "tmp"}) fs::create_directories(dir);
@@ -61,98 +57,51 @@ class RealDosBox {
   std::unique_ptr<test::EnvironmentGuard> env_;
 };
 
-// The values of the given keys in an ini-style file, blanks around "=" dropped.
-std::map<std::string, std::string> Values(const std::string& text) {
-  static const char* const kKeys[] = {"memsize",   "cycles", "sbtype", "gus",
-                                      "pcspeaker", "xms",    "ems",    "umb"};
-  std::map<std::string, std::string> values;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const auto trim = [](std::string s) {
-      s.erase(0, s.find_first_not_of(' '));
-      s.erase(s.find_last_not_of(' ') + 1);
-      return s;
-    };
-    const std::string key = trim(line.substr(0, eq));
-    for (const char* wanted : kKeys) {
-      if (key == wanted) values[key] = trim(line.substr(eq + 1));
-    }
-  }
-  return values;
-}
+// The six flags in the order of the main window: SoundBlaster, GUS, PC speaker, XMS, EMS, UMB.
+constexpr bool GameSettings::*kFlags[] = {&GameSettings::SoundBlaster, &GameSettings::Gus,
+                                          &GameSettings::PcSpeaker,    &GameSettings::Xms,
+                                          &GameSettings::Ems,          &GameSettings::Umb};
 
 struct Machine {
   const char* what;
   const char* saveName;
   std::optional<int> cycles;
   std::optional<int> ram;
-  bool soundBlaster, gus, pcSpeaker, xms, ems, umb;
-  std::map<std::string, std::string> applied;  // as DOSBox's own config -writeconf says
+  std::array<bool, 6> flags;
+  std::vector<std::string> applied;  // lines of DOSBox's own config -writeconf
 };
 
 void PrintTo(const Machine& x, std::ostream* os) { *os << x.what; }
 
+// DOSBox's config -writeconf writes each setting as key=value on a line of its own.
 const Machine kMachines[] = {
     {"Plain",
      "keen",
      5,
      2,
-     true,
-     true,
-     true,
-     true,
-     true,
-     true,
-     {{"cycles", "2000"},
-      {"memsize", "4"},
-      {"sbtype", "sb16"},
-      {"gus", "true"},
-      {"pcspeaker", "true"},
-      {"xms", "true"},
-      {"ems", "true"},
-      {"umb", "true"}}},
+     {true, true, true, true, true, true},
+     {"cycles=2000", "memsize=4", "sbtype=sb16", "gus=true", "pcspeaker=true", "xms=true",
+      "ems=true", "umb=true"}},
     {"OddFolderName",
      " it's 100% $HOME",
      0,
      0,
-     false,
-     false,
-     false,
-     false,
-     false,
-     false,
-     {{"cycles", "1000"},
-      {"memsize", "1"},
-      {"sbtype", "none"},
-      {"gus", "false"},
-      {"pcspeaker", "false"},
-      {"xms", "false"},
-      {"ems", "false"},
-      {"umb", "false"}}},
+     {false, false, false, false, false, false},
+     {"cycles=1000", "memsize=1", "sbtype=none", "gus=false", "pcspeaker=false", "xms=false",
+      "ems=false", "umb=false"}},
     {"NothingPicked",
      "my games",
      std::nullopt,
      std::nullopt,
-     true,
-     false,
-     true,
-     false,
-     true,
-     false,
-     {{"cycles", "1800"},
-      {"memsize", "8"},
-      {"sbtype", "sb16"},
-      {"gus", "false"},
-      {"pcspeaker", "true"},
-      {"xms", "false"},
-      {"ems", "true"},
-      {"umb", "false"}}},
+     {true, false, true, false, true, false},
+     {"cycles=1800", "memsize=8", "sbtype=sb16", "gus=false", "pcspeaker=true", "xms=false",
+      "ems=true", "umb=false"}},
 };
 
-class Headless : public testing::TestWithParam<Machine> {};
+class Headless : public testing::TestWithParam<Machine> {
+ protected:
+  void SetUp() override { test::NeedPrograms({"dosbox", "timeout"}); }
+};
 
 TEST_P(Headless, TryRunsTheGameFromTheSaveFolderWithTheSettingsAndLeavesNoFolder) {
   const Machine& row = GetParam();
@@ -164,12 +113,7 @@ TEST_P(Headless, TryRunsTheGameFromTheSaveFolderWithTheSettingsAndLeavesNoFolder
   s.GameExe = "run";
   s.CyclesChoice = row.cycles;
   s.RamChoice = row.ram;
-  s.SoundBlaster = row.soundBlaster;
-  s.Gus = row.gus;
-  s.PcSpeaker = row.pcSpeaker;
-  s.Xms = row.xms;
-  s.Ems = row.ems;
-  s.Umb = row.umb;
+  for (std::size_t i = 0; i < row.flags.size(); ++i) s.*kFlags[i] = row.flags[i];
 
   GameTry game;
   game.Start(s, dosBox.Save().string());
@@ -184,7 +128,10 @@ TEST_P(Headless, TryRunsTheGameFromTheSaveFolderWithTheSettingsAndLeavesNoFolder
       std::string::npos);
   EXPECT_NE(log.find("MAPPER: Loading mapper settings from " + folder + "/mapper.txt\n"),
             std::string::npos);
-  EXPECT_EQ(Values(ReadFile(dosBox.Save() / "applied.conf")), row.applied);
+  const std::string applied = "\n" + ReadFile(dosBox.Save() / "applied.conf");
+  for (const auto& line : row.applied) {
+    EXPECT_NE(applied.find("\n" + line + "\n"), std::string::npos) << line;
+  }
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(test::Names(dosBox.Root() / "tmp").empty());
   EXPECT_EQ(test::Names(dosBox.Save()),
@@ -319,13 +266,13 @@ std::string ChoiceBatch() {
 // mov ax,4C00h; int 21h (end).
 constexpr char kBiosKeyProgram[] = "\xb4\x00\xcd\x16\x88\xc2\xb4\x02\xcd\x21\xb8\x00\x4c\xcd\x21";
 
-class Keys : public testing::TestWithParam<KeyCase> {};
+class Keys : public testing::TestWithParam<KeyCase> {
+ protected:
+  void SetUp() override { test::NeedPrograms({"dosbox", "timeout", "Xvfb", "xdotool"}); }
+};
 
 TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
   const KeyCase& row = GetParam();
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    ASSERT_TRUE(test::OnPath(tool)) << tool << " is missing: bash tools/test installs it";
-  }
   XServer x;
   ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
   RealDosBox dosBox("game");

@@ -227,21 +227,27 @@ TEST_F(Runner, OneTryAtATimeCollectedWithoutBlocking) {
   EXPECT_TRUE(game.Wait().ok);
 }
 
-// A child stands in for the program: it starts a try and is gone while DOSBox runs, killed
-// with its whole process group as a closed terminal would.
-TEST_F(Runner, DosBoxOutlivesTheProgramAndItsFolderStillGoes) {
+// A child stands in for the program: it starts a try and is gone while DOSBox runs, either
+// closed (the try forgotten, the program ended) or killed with its whole process group as a
+// closed terminal would.
+class ProgramGone : public Runner, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramGone, DosBoxOutlivesTheProgramAndItsFolderStillGoes) {
+  const bool killed = GetParam();
   UseDosBox(std::string(kWaitForGo) + "pwd > \"$REC/done\"\n");
   const int status = test::RunInChild(
       [&] {
         ::setpgid(0, 0);
-        GameTry game;
-        game.Start(settings_, save_.string());
-        WriteFile(rec_ / "folder", game.Folder());
-        ::kill(0, SIGHUP);
+        {
+          GameTry game;
+          game.Start(settings_, save_.string());
+          WriteFile(rec_ / "folder", game.Folder());
+          if (killed) ::kill(0, SIGHUP);
+        }
         return 0;
       },
       false, 20);
-  EXPECT_EQ(status, 128 + SIGHUP);
+  EXPECT_EQ(status, killed ? 128 + SIGHUP : 0);
   const fs::path folder = ReadFile(rec_ / "folder");
   EXPECT_TRUE(Exists(folder));
   EXPECT_FALSE(Exists(rec_ / "done"));
@@ -249,6 +255,9 @@ TEST_F(Runner, DosBoxOutlivesTheProgramAndItsFolderStillGoes) {
   EXPECT_TRUE(test::Eventually([&] { return Exists(rec_ / "done") && !Exists(folder); }));
   EXPECT_EQ(ReadFile(rec_ / "done"), save_.string() + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrKilled, ProgramGone, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Killed" : "Closed"; });
 
 // A folder whose try ended without removing it (its watcher was killed) goes at the next
 // start; one still in use stays, and so does what is not a try's.

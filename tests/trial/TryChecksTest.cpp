@@ -30,7 +30,7 @@ struct Refusal {
   const char* what;
   std::function<void(Arrangement&)> arrange;
   std::function<std::string(const fs::path& root)> message;
-  bool asSaveRefusesIt = false;  // InvalidSettings, as Save raises it
+  std::optional<Field> field = std::nullopt;  // refused as Save refuses settings, naming it
 };
 
 void PrintTo(const Refusal& x, std::ostream* os) { *os << x.what; }
@@ -60,10 +60,10 @@ TEST_P(Refusals, GiveOneMessageAndWriteNothing) {
     game.Start(a.settings, a.saveFolder);
     ADD_FAILURE() << "the try started";
   } catch (const TryRefused& e) {
-    EXPECT_FALSE(row.asSaveRefusesIt) << e.what();
+    EXPECT_EQ(row.field, std::nullopt) << e.what();
     EXPECT_EQ(e.what(), row.message(a.root));
   } catch (const InvalidSettings& e) {
-    EXPECT_TRUE(row.asSaveRefusesIt) << e.what();
+    EXPECT_EQ(row.field, e.field()) << e.what();
     EXPECT_EQ(e.what(), row.message(a.root));
   }
   EXPECT_FALSE(game.Running());
@@ -138,28 +138,28 @@ const Refusal kRefusals[] = {
      [](const fs::path&) {
        return std::string("is empty: trying the game needs the DOS command that starts it");
      },
-     true},
+     Field::GameExe},
     {"GameExecutableBlank", [](Arrangement& a) { a.settings.GameExe = " \t "; },
      [](const fs::path&) {
        return std::string("is empty: trying the game needs the DOS command that starts it");
      },
-     true},
+     Field::GameExe},
     {"GameExecutableNotInTheSaveFolder", [](Arrangement& a) { a.settings.GameExe = "keen5 /x"; },
      [](const fs::path& root) {
-       return "keen5 is not in the save folder " + (root / "save").string() +
+       return "names keen5, which is not in the save folder " + (root / "save").string() +
               ": DOS starts it from C:\\, which is that folder, as a .COM, .EXE or .BAT file";
      },
-     true},
+     Field::GameExe},
     {"SaveRefusesTheGameName", [](Arrangement& a) { a.settings.GameName = "Mapper.txt"; },
      [](const fs::path&) {
        return std::string("must not be mapper.txt: the launch script would replace that file");
      },
-     true},
+     Field::GameName},
     {"SaveRefusesALineBreak", [](Arrangement& a) { a.settings.GameExe = "KEEN4E\nformat c:"; },
      [](const fs::path&) {
        return std::string("must not contain a line break or a NUL character");
      },
-     true},
+     Field::GameExe},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Refusals, testing::ValuesIn(kRefusals),

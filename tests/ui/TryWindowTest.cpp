@@ -333,7 +333,8 @@ class TryWindowTest : public QObject, protected WindowDriver {
         << "Game Executable is empty: trying the game needs the DOS command that starts it.";
     QTest::newRow("Game Executable not in the save folder")
         << "exe:keen5 /nosound"
-        << "Game Executable keen5 is not in the save folder @: DOS starts it from C:\\, which is "
+        << "Game Executable names keen5, which is not in the save folder @: DOS starts it from "
+           "C:\\, which is "
            "that folder, as a .COM, .EXE or .BAT file.";
     QTest::newRow("no DOSBox anywhere")
         << "no dosbox"
