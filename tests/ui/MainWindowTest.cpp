@@ -798,6 +798,33 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(shown, padNumber);
   }
 
+  // Return, keypad Enter and Space press the focused push button of either window.
+  void enterPressesTheFocusedPushButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+  }
+  void enterPressesTheFocusedPushButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    GameNameField()->setText(QStringLiteral("keen.gpe"));
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    SaveButton()->setFocus();
+    QTest::keyClick(SaveButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QFile::exists(QStringLiteral("mapper.txt")));
+
+    Bind(PadButton::A, [&](KeyboardWindow* keyboard) {
+      QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("q")), Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), UseKeyButton(keyboard));
+      QTest::keyClick(UseKeyButton(keyboard), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      QVERIFY(!keyboard->isVisible());
+    });
+    QCOMPARE(BindingField(PadButton::A)->text(), QStringLiteral("key_q"));
+  }
+
   // A window whose table lost a control it needs stops while being built, naming it.
   void aMissingControlStopsTheWindowByName() {
     const int status = orvandel::test::RunInChild([] {
