@@ -825,6 +825,28 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(BindingField(PadButton::A)->text(), QStringLiteral("key_q"));
   }
 
+  // Tab leaves the info text as it leaves any field, and the text stays editable.
+  void tabLeavesTheInfoText() {
+    Pages()->ShowPage(2);
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* info = qobject_cast<QTextEdit*>(Control("Memo1"));
+    QVERIFY(info);
+    const QString text = info->toPlainText();
+    // The page holds no other field: one stands in for wherever the focus would go next.
+    QLineEdit next(Control("TabSheet3"));
+    next.show();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+      info->setFocus();
+      QTest::keyClick(info, Qt::Key_Tab, modifiers);
+      QCOMPARE(QApplication::focusWidget(), &next);
+    }
+    QCOMPARE(info->toPlainText(), text);
+    info->setFocus();
+    QTest::keyClick(info, Qt::Key_X);
+    QCOMPARE(info->toPlainText(), QStringLiteral("x") + text);
+  }
+
   // A window whose table lost a control it needs stops while being built, naming it.
   void aMissingControlStopsTheWindowByName() {
     const int status = orvandel::test::RunInChild([] {

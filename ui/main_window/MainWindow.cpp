@@ -64,6 +64,8 @@ void FillMemo(QTextEdit* memo) {
   centred.setAlignment(Qt::AlignHCenter);
   cursor.mergeBlockFormat(centred);
   memo->setAccessibleName(QStringLiteral("Info"));
+  // Editable, but Tab moves the focus on, as it does out of every other field.
+  memo->setTabChangesFocus(true);
 }
 
 void PaintMidlight(QWidget* widget) {
