@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Application.h"
 
+#include <QAccessible>
 #include <QStyleFactory>
 
+#include "ui/accessibility/WindowAccessible.h"
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
 #include "ui/look/WindowIcon.h"
@@ -14,6 +16,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Orvandel"));
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
+  // What screen readers are told where Qt's own account of our windows misleads them.
+  for (const auto factory : {WindowAccessible}) {
+    QAccessible::installFactory(factory);
+  }
   // Every window and every error box takes the application's icon.
   setWindowIcon(WindowIcon());
   setFont(WindowFont());
