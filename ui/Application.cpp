@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QStyleFactory>
 
+#include "ui/accessibility/ReadOnlyFieldAccessible.h"
 #include "ui/accessibility/WindowAccessible.h"
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
@@ -17,7 +18,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // What screen readers are told where Qt's own account of our windows misleads them.
-  for (const auto factory : {WindowAccessible}) {
+  for (const auto factory : {WindowAccessible, ReadOnlyFieldAccessible}) {
     QAccessible::installFactory(factory);
   }
   // Every window and every error box takes the application's icon.
