@@ -9,6 +9,7 @@
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
 #include "ui/look/WindowIcon.h"
+#include "ui/widgets/PageControlAccessible.h"
 
 namespace orvandel::ui {
 
@@ -18,7 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
   // What screen readers are told where Qt's own account of our windows misleads them.
-  for (const auto factory : {WindowAccessible, ReadOnlyFieldAccessible}) {
+  for (const auto factory : {WindowAccessible, ReadOnlyFieldAccessible, PageControlAccessible}) {
     QAccessible::installFactory(factory);
   }
   // Every window and every error box takes the application's icon.
