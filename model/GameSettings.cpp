@@ -9,20 +9,20 @@ namespace orvandel {
 namespace {
 
 constexpr std::array<PadButtonInfo, kPadButtonCount> kPadButtons{{
-    {PadButton::Up, "U", std::nullopt, "key_up"},
-    {PadButton::Left, "L", std::nullopt, "key_left"},
-    {PadButton::Down, "D", std::nullopt, "key_down"},
-    {PadButton::Right, "R", std::nullopt, "key_right"},
-    {PadButton::L1, "L1", 1, ""},
-    {PadButton::R1, "R1", 2, ""},
-    {PadButton::A, "A", 3, ""},
-    {PadButton::Y, "Y", 4, ""},
-    {PadButton::B, "B", 5, ""},
-    {PadButton::X, "X", 6, ""},
-    {PadButton::Select, "Select", 7, ""},
-    {PadButton::Start, "Start", 8, ""},
-    {PadButton::Plus, "+", 9, ""},
-    {PadButton::Minus, "-", 10, ""},
+    {PadButton::Up, std::nullopt, "key_up"},
+    {PadButton::Left, std::nullopt, "key_left"},
+    {PadButton::Down, std::nullopt, "key_down"},
+    {PadButton::Right, std::nullopt, "key_right"},
+    {PadButton::L1, 1, ""},
+    {PadButton::R1, 2, ""},
+    {PadButton::A, 3, ""},
+    {PadButton::Y, 4, ""},
+    {PadButton::B, 5, ""},
+    {PadButton::X, 6, ""},
+    {PadButton::Select, 7, ""},
+    {PadButton::Start, 8, ""},
+    {PadButton::Plus, 9, ""},
+    {PadButton::Minus, 10, ""},
 }};
 
 constexpr std::array<std::string_view, 7> kOverclockItems{

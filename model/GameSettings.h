@@ -32,7 +32,6 @@ inline constexpr std::size_t kPadButtonCount = 14;
 
 struct PadButtonInfo {
   PadButton button;
-  std::string_view caption;
   std::optional<int> padNumber;  // only the ten bindable buttons have one
   std::string_view initialBinding;
 };

@@ -67,7 +67,7 @@ TEST(GameSettings, FreshRecordHoldsTheInitialValues) {
   EXPECT_EQ(s.Binding(PadButton::Right), "key_right");
   for (const auto& info : PadButtons()) {
     if (info.padNumber) {
-      EXPECT_EQ(s.Binding(info.button), "") << info.caption;
+      EXPECT_EQ(s.Binding(info.button), "") << static_cast<int>(info.button);
     }
   }
   EXPECT_FALSE(s.OverclockChoice || s.CyclesChoice || s.RamChoice);

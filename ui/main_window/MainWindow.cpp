@@ -120,14 +120,12 @@ void MainWindow::BuildControls() {
     field->setGeometry(pad.fieldPlace);
     field->setReadOnly(true);
     PaintMidlight(field);
-    const PadButtonInfo& info = InfoOf(pad.button);
-    field->setAccessibleName(Latin1(info.caption) + QStringLiteral(" key"));
+    field->setAccessibleName(QLatin1String(pad.caption) + QStringLiteral(" key"));
     bindingFields_[i] = field;
     auto* button = static_cast<QAbstractButton*>(CreateControl(
-        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, info.caption.data()},
-        parents[1]));
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
     padButtons_[i] = button;
-    SetBinding(pad.button, KeyName(info.initialBinding));
+    SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
     // Enter or Space on a binding button's field does what the button does; every field
     // scrolls back to the start of its key when the focus leaves it.
     field->installEventFilter(this);
@@ -163,7 +161,7 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
         Connect(button, [this] { SaveGameConfig(); });
         break;
       case Handler::None:
-      case Handler::BindPad:  // a pad row's
+      case Handler::BindPad:  // connected with the pad rows
       case Handler::UseKey:   // the keyboard window's
         break;
     }

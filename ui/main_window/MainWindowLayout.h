@@ -18,6 +18,7 @@ std::span<const ControlRow> MainWindowControls();
 // handler BindPad; U, L, D and R have none.
 struct PadControl {
   PadButton button;
+  const char* caption;
   const char* buttonName;
   QRect buttonPlace;
   const char* fieldName;
