@@ -432,8 +432,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
                            Row{"Edit2", "Game Directory"}, Row{"Edit18", "Game Executable"},
                            Row{"ComboBox2", "GP2X Overclock"}, Row{"ComboBox1", "CPU Cycles"},
                            Row{"ComboBox3", "Amount of RAM"}, Row{"CheckBox1", "SoundBlaster"},
-                           Row{"CheckBox6", "UMB"}, Row{"Edit3", "L1 key"}, Row{"Edit7", "- key"},
-                           Row{"Edit16", "Select key"}}) {
+                           Row{"CheckBox6", "UMB"}, Row{"Edit3", "L1 key"}, Row{"Edit4", "Up key"},
+                           Row{"Edit7", "Volume down key"}, Row{"Edit12", "Volume up key"},
+                           Row{"Edit16", "Select key"}, Row{"SpeedButton3", "Up"},
+                           Row{"SpeedButton18", "Volume down"}, Row{"SpeedButton10", "A"}}) {
       QWidget* control = Control(row.name);
       QCOMPARE(control->accessibleName(), QString::fromLatin1(row.accessible));
       if (qobject_cast<QComboBox*>(control)) {
@@ -586,7 +588,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QCOMPARE(from.size(), 1);
       QCOMPARE(to.size(), 1);
       auto* button = static_cast<QAbstractButton*>(from[0]);
-      QCOMPARE(to[0]->accessibleName(), button->text() + QStringLiteral(" key"));
+      QCOMPARE(to[0]->accessibleName(), button->accessibleName() + QStringLiteral(" key"));
       joined << button->text();
       for (const QPointF& dot : dots[i]) {
         for (QWidget* other : near(dot, 0, buttons) + near(dot, 0, fields)) {

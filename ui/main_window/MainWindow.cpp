@@ -120,10 +120,11 @@ void MainWindow::BuildControls() {
     field->setGeometry(pad.fieldPlace);
     field->setReadOnly(true);
     PaintMidlight(field);
-    field->setAccessibleName(QLatin1String(pad.caption) + QStringLiteral(" key"));
+    field->setAccessibleName(QLatin1String(pad.spokenName) + QStringLiteral(" key"));
     bindingFields_[i] = field;
     auto* button = static_cast<QAbstractButton*>(CreateControl(
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
+    button->setAccessibleName(QLatin1String(pad.spokenName));
     padButtons_[i] = button;
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
     // Enter or Space on a binding button's field does what the button does; every field
