@@ -118,6 +118,7 @@ void MainWindow::BuildControls() {
     auto* field = new QLineEdit(parents[1]);
     field->setObjectName(QLatin1String(pad.fieldName));
     field->setGeometry(pad.fieldPlace);
+    // Read-only before anything asks about its accessibility, which is fixed at the first ask.
     field->setReadOnly(true);
     PaintMidlight(field);
     field->setAccessibleName(QLatin1String(pad.spokenName) + QStringLiteral(" key"));
