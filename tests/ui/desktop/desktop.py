@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A desktop of a test's own: a virtual X server, Weston on it when Wayland is asked for, the
-program started on it, keys typed with xdotool, and the program's windows read from outside
-over the accessibility bus, as a screen reader reads them. Run under dbus-run-session, which
-gives the session bus that the accessibility bus starts from."""
+"""A desktop of a test's own: a virtual X server, Weston on it when Wayland is asked for, a
+session bus with the accessibility bus it starts, the program started on them, keys typed with
+xdotool, and the program's windows read from outside over the accessibility bus, as a screen
+reader reads them. Nothing is shared with another test running at the same time."""
 
 import os
 import shutil
@@ -32,6 +32,10 @@ def wait_for(what, probe, timeout=TIMEOUT):
 
 def states(accessible):
     return {state.value_nick for state in accessible.get_state_set().get_states()}
+
+
+def text(accessible):
+    return Atspi.Text.get_text(accessible, 0, -1)
 
 
 def children(accessible):
@@ -89,13 +93,15 @@ class Desktop:
         self.folder = tempfile.mkdtemp(prefix="orvandel-desktop-")
         self.processes = []
         self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith("QT_")}
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                 "AT_SPI_BUS_ADDRESS") and not k.startswith("QT_")}
         runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["QT_QPA_PLATFORM"] = platform
         try:
             self.env["DISPLAY"] = self._start_x()
+            self._start_session_bus()
             if platform == "wayland":
                 self.env["WAYLAND_DISPLAY"] = self._start_weston()
         except BaseException:
@@ -105,7 +111,11 @@ class Desktop:
     def __enter__(self):
         return self
 
-    def __exit__(self, *_):
+    def __exit__(self, failure, *_):
+        if failure:
+            for name, _, log in self.processes:
+                log.flush()
+                print(f"--- {name}'s output:\n{self.log(name)[-3000:]}")
         self.close()
 
     def _spawn(self, name, command, env=None, **options):
@@ -125,7 +135,29 @@ class Desktop:
             number = pipe.readline().strip()
         if not number:
             raise AssertionError("Xvfb did not start: " + self.log("Xvfb"))
+        self.env["DISPLAY"] = ":" + number
+        try:
+            self.xdotool("getdisplaygeometry")
+        except subprocess.CalledProcessError as error:
+            raise AssertionError(f"Xvfb on :{number} takes no client: {error.stderr}"
+                                 + self.log("Xvfb")) from None
         return ":" + number
+
+    def _start_session_bus(self):
+        # The accessibility bus's launcher makes its socket in the runtime folder that the
+        # session bus gives it: this desktop's own, not the user's that every test would share.
+        read, write = os.pipe()
+        self._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                             f"--print-address={write}"], pass_fds=(write,))
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise AssertionError("the session bus did not start: " + self.log("dbus"))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # This process reads the windows over it too; it connects at its first question.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 
     def _start_weston(self):
         socket = "wayland-orvandel"
