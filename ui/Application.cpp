@@ -4,12 +4,10 @@
 #include <QAccessible>
 #include <QStyleFactory>
 
-#include "ui/accessibility/ReadOnlyFieldAccessible.h"
-#include "ui/accessibility/WindowAccessible.h"
+#include "ui/accessibility/AccessibleFactories.h"
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
 #include "ui/look/WindowIcon.h"
-#include "ui/widgets/PageControlAccessible.h"
 
 namespace orvandel::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/accessibility/WindowAccessible.h"
+#include "ui/accessibility/AccessibleFactories.h"
 
 #include <QAccessibleWidget>
 #include <QDialog>
