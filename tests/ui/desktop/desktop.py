@@ -126,10 +126,12 @@ class Desktop:
         return process
 
     def _start_x(self):
-        # Xvfb names the free display it took once it is ready for clients.
+        # Xvfb names the free display it took once it is ready for clients. Without -noreset
+        # it resets whenever its last client leaves (the first xdotool, the accessibility bus's
+        # launcher), and a client that comes during the reset is turned away.
         read, write = os.pipe()
         self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write,))
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,))
         os.close(write)
         with os.fdopen(read) as pipe:
             number = pipe.readline().strip()
