@@ -50,6 +50,12 @@ def main(program):
         wait_for("the drop-down to close", lambda: "expanded" not in states(ram))
         seen[next(titles)] = tree(ram)
 
+        tabs = find(app, "page tab list", "")
+        press(find(tabs, "page tab", "Other Options And Info"), "Press")
+        wait_for("page 3", lambda: find(app, "text", "Info"))
+        seen[next(titles)] = tree(tabs)
+        press(find(tabs, "page tab", "Set New Game For GP2X DosBox"), "Press")
+
         press(find(app, "push button", "A"), "Press")
         keyboard = wait_for("the keyboard window", lambda: find(app, "dialog", "Virtual Keyboard"))
         wait_for("the keyboard window to be active", lambda: "active" in states(keyboard))

@@ -100,7 +100,7 @@ class Desktop:
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["QT_QPA_PLATFORM"] = platform
         try:
-            self.env["DISPLAY"] = self._start_x()
+            self._start_x()
             self._start_session_bus()
             if platform == "wayland":
                 self.env["WAYLAND_DISPLAY"] = self._start_weston()
@@ -128,7 +128,7 @@ class Desktop:
     def _start_x(self):
         # Xvfb names the free display it took once it is ready for clients. Without -noreset
         # it resets whenever its last client leaves (the first xdotool, the accessibility bus's
-        # launcher), and a client that comes during the reset is turned away.
+        # launcher), and a client that comes during the reset can be turned away.
         read, write = os.pipe()
         self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=(write,))
@@ -143,7 +143,6 @@ class Desktop:
         except subprocess.CalledProcessError as error:
             raise AssertionError(f"Xvfb on :{number} takes no client: {error.stderr}"
                                  + self.log("Xvfb")) from None
-        return ":" + number
 
     def _start_session_bus(self):
         # The accessibility bus's launcher makes its socket in the runtime folder that the
