@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Application.h"
 
+#include <QAccessible>
 #include <QStyleFactory>
 
+#include "ui/accessibility/AccessibleFactories.h"
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
 #include "ui/look/WindowIcon.h"
@@ -14,6 +16,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Orvandel"));
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
+  // What screen readers are told where Qt's own account of our windows misleads them.
+  for (const auto factory : {WindowAccessible, ReadOnlyFieldAccessible, PageControlAccessible}) {
+    QAccessible::installFactory(factory);
+  }
   // Every window and every error box takes the application's icon.
   setWindowIcon(WindowIcon());
   // The style's sizes (check boxes, frames) at 96 DPI whatever the desktop's logical DPI: the

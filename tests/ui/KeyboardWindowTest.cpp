@@ -145,6 +145,75 @@ class KeyboardWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(BindingField(PadButton::A)->text(), chosen);
   }
 
+  // Key presses as each platform delivers them, X keycodes (evdev code + 8) included: xcb marks
+  // the numeric pad's keys with the keypad modifier, Wayland marks none. Each physical key
+  // picks the same key on both.
+  void everyPlatformsKeysPickTheSameKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<uint>("keycode");
+    QTest::addColumn<QString>("chosen");
+    const int keypad = Qt::KeypadModifier, shift = Qt::ShiftModifier;
+    struct Row {
+      const char* name;
+      Qt::Key key;
+      const char* text;
+      int modifiers;  // as xcb gives them; Wayland drops the keypad modifier
+      uint keycode;
+      const char* chosen;
+    };
+    for (const Row& row : {
+             Row{"KP_Add", Qt::Key_Plus, "+", keypad, 86, "key_kp_plus"},
+             Row{"KP_Subtract", Qt::Key_Minus, "-", keypad, 82, "key_kp_minus"},
+             Row{"KP_Multiply", Qt::Key_Asterisk, "*", keypad, 63, "key_kp_multiply"},
+             Row{"KP_Divide", Qt::Key_Slash, "/", keypad, 106, "key_kp_divide"},
+             Row{"KP_Decimal", Qt::Key_Period, ".", keypad, 91, "key_kp_period"},
+             Row{"KP_Separator", Qt::Key_Comma, ",", keypad, 91, "key_kp_period"},
+             Row{"KP_0", Qt::Key_0, "0", keypad, 90, "key_kp_0"},
+             Row{"KP_1", Qt::Key_1, "1", keypad, 87, "key_kp_1"},
+             Row{"KP_5", Qt::Key_5, "5", keypad, 84, "key_kp_5"},
+             Row{"KP_9", Qt::Key_9, "9", keypad, 81, "key_kp_9"},
+             Row{"KP_Insert", Qt::Key_Insert, "", keypad, 90, "key_kp_0"},
+             Row{"KP_End", Qt::Key_End, "", keypad, 87, "key_kp_1"},
+             Row{"KP_Begin", Qt::Key_Clear, "", keypad, 84, "key_kp_5"},
+             Row{"KP_Home", Qt::Key_Home, "", keypad, 79, "key_kp_7"},
+             Row{"KP_Up", Qt::Key_Up, "", keypad, 80, "key_kp_8"},
+             Row{"KP_Delete", Qt::Key_Delete, "", keypad, 91, "key_kp_period"},
+             // The main block's keys of the same symbols stay what they are.
+             Row{"plus", Qt::Key_Plus, "+", shift, 21, "key_equals"},
+             Row{"minus", Qt::Key_Minus, "-", 0, 20, "key_minus"},
+             Row{"asterisk", Qt::Key_Asterisk, "*", shift, 17, "key_8"},
+             Row{"slash", Qt::Key_Slash, "/", 0, 61, "key_slash"},
+             Row{"period", Qt::Key_Period, ".", 0, 60, "key_period"},
+             Row{"1", Qt::Key_1, "1", 0, 10, "key_1"},
+             Row{"Home", Qt::Key_Home, "", 0, 110, "key_home"},
+             Row{"End", Qt::Key_End, "", 0, 115, "key_end"},
+             Row{"Delete", Qt::Key_Delete, "", 0, 119, "key_delete"},
+             Row{"Up arrow", Qt::Key_Up, "", 0, 111, ""},
+         }) {
+      QTest::addRow("xcb %s", row.name)
+          << int(row.key) << row.text << row.modifiers << row.keycode << row.chosen;
+      QTest::addRow("wayland %s", row.name)
+          << int(row.key) << row.text << (row.modifiers & ~keypad) << row.keycode << row.chosen;
+    }
+  }
+  void everyPlatformsKeysPickTheSameKey() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(uint, keycode);
+    QFETCH(QString, chosen);
+    Bind(PadButton::A, [&](KeyboardWindow* keyboard) {
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::KeyboardModifiers(modifiers), keycode, 0, 0, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+      }
+      QTest::mouseClick(UseKeyButton(keyboard), Qt::LeftButton);
+    });
+    QCOMPARE(BindingField(PadButton::A)->text(), chosen);
+  }
+
   void escapeClosesTheKeyboardAndAppliesNothing() {
     Bind(PadButton::A, [](KeyboardWindow* keyboard) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_W);

@@ -449,8 +449,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
                            Row{"Edit2", "Game Directory"}, Row{"Edit18", "Game Executable"},
                            Row{"ComboBox2", "GP2X Overclock"}, Row{"ComboBox1", "CPU Cycles"},
                            Row{"ComboBox3", "Amount of RAM"}, Row{"CheckBox1", "SoundBlaster"},
-                           Row{"CheckBox6", "UMB"}, Row{"Edit3", "L1 key"}, Row{"Edit7", "- key"},
-                           Row{"Edit16", "Select key"}}) {
+                           Row{"CheckBox6", "UMB"}, Row{"Edit3", "L1 key"}, Row{"Edit4", "Up key"},
+                           Row{"Edit7", "Volume down key"}, Row{"Edit12", "Volume up key"},
+                           Row{"Edit16", "Select key"}, Row{"SpeedButton3", "Up"},
+                           Row{"SpeedButton18", "Volume down"}, Row{"SpeedButton10", "A"}}) {
       QWidget* control = Control(row.name);
       QCOMPARE(control->accessibleName(), QString::fromLatin1(row.accessible));
       if (qobject_cast<QComboBox*>(control)) {
@@ -605,7 +607,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QCOMPARE(from.size(), 1);
       QCOMPARE(to.size(), 1);
       auto* button = static_cast<QAbstractButton*>(from[0]);
-      QCOMPARE(to[0]->accessibleName(), button->text() + QStringLiteral(" key"));
+      QCOMPARE(to[0]->accessibleName(), button->accessibleName() + QStringLiteral(" key"));
       joined << button->text();
       for (const QPointF& dot : dots[i]) {
         for (QWidget* other : near(dot, 0, buttons) + near(dot, 0, fields)) {
@@ -816,6 +818,55 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCoreApplication::processEvents();
     QCOMPARE(watch.Seen(), !padNumber.isEmpty());
     QCOMPARE(shown, padNumber);
+  }
+
+  // Return, keypad Enter and Space press the focused push button of either window.
+  void enterPressesTheFocusedPushButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+  }
+  void enterPressesTheFocusedPushButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    GameNameField()->setText(QStringLiteral("keen.gpe"));
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    SaveButton()->setFocus();
+    QTest::keyClick(SaveButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QFile::exists(QStringLiteral("mapper.txt")));
+
+    Bind(PadButton::A, [&](KeyboardWindow* keyboard) {
+      QTest::mouseClick(KeyWithCaption(keyboard, QStringLiteral("q")), Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), UseKeyButton(keyboard));
+      QTest::keyClick(UseKeyButton(keyboard), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      QVERIFY(!keyboard->isVisible());
+    });
+    QCOMPARE(BindingField(PadButton::A)->text(), QStringLiteral("key_q"));
+  }
+
+  // Tab leaves the info text as it leaves any field, and the text stays editable.
+  void tabLeavesTheInfoText() {
+    Pages()->ShowPage(2);
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    auto* info = qobject_cast<QTextEdit*>(Control("Memo1"));
+    QVERIFY(info);
+    const QString text = info->toPlainText();
+    // The page holds no other field: one stands in for wherever the focus would go next.
+    QLineEdit next(Control("TabSheet3"));
+    next.show();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+      info->setFocus();
+      QTest::keyClick(info, Qt::Key_Tab, modifiers);
+      QCOMPARE(QApplication::focusWidget(), &next);
+    }
+    QCOMPARE(info->toPlainText(), text);
+    info->setFocus();
+    QTest::keyClick(info, Qt::Key_X);
+    QCOMPARE(info->toPlainText(), QStringLiteral("x") + text);
   }
 
   // A window whose table lost a control it needs stops while being built, naming it.

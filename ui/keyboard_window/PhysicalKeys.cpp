@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/keyboard_window/PhysicalKeys.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace orvandel::ui {
@@ -140,10 +139,28 @@ constexpr quint32 kRightShift = 62;
 constexpr quint32 kRightCtrl = 105;
 constexpr quint32 kRightAlt = 108;
 
+// The numeric pad's keys by X keycode, whatever Num Lock makes of them: Wayland reports them
+// without the keypad modifier, so by their symbols alone they would read as main-block keys.
+struct KeypadRow {
+  quint32 keycode;
+  std::string_view name;
+};
+constexpr KeypadRow kKeypad[] = {
+    {63, "key_kp_multiply"}, {79, "key_kp_7"},      {80, "key_kp_8"},       {81, "key_kp_9"},
+    {82, "key_kp_minus"},    {83, "key_kp_4"},      {84, "key_kp_5"},       {85, "key_kp_6"},
+    {86, "key_kp_plus"},     {87, "key_kp_1"},      {88, "key_kp_2"},       {89, "key_kp_3"},
+    {90, "key_kp_0"},        {91, "key_kp_period"}, {106, "key_kp_divide"},
+};
+
 }  // namespace
 
 std::optional<std::string_view> KeyNameOf(int key, Qt::KeyboardModifiers modifiers,
                                           quint32 nativeScanCode, bool xkbKeycodes) {
+  if (xkbKeycodes) {
+    for (const KeypadRow& row : kKeypad) {
+      if (row.keycode == nativeScanCode) return row.name;
+    }
+  }
   const bool right = xkbKeycodes && (nativeScanCode == kRightShift ||
                                      nativeScanCode == kRightCtrl || nativeScanCode == kRightAlt);
   switch (key) {
@@ -164,9 +181,13 @@ std::optional<std::string_view> KeyNameOf(int key, Qt::KeyboardModifiers modifie
 }
 
 std::optional<std::string_view> KeyNameOf(const QKeyEvent& event) {
-  // Both give XKB keycodes; other platforms' scan codes mean something else.
-  static const bool xkb = QGuiApplication::platformName() == QLatin1String("xcb") ||
-                          QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  // Qt reads the keyboard through xkbcommon on every platform but these two, whose scan codes
+  // mean something else; a synthesized event without one gives 0, which names no key.
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+  constexpr bool xkb = false;
+#else
+  constexpr bool xkb = true;
+#endif
   return KeyNameOf(event.key(), event.modifiers(), event.nativeScanCode(), xkb);
 }
 

@@ -64,7 +64,9 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     }
     case ControlKind::PushButton: {
       auto* button = new QPushButton(text, parent);
-      button->setAutoDefault(false);
+      // Enter presses the focused button in every window, as on the platform the windows
+      // come from; Qt does it only in dialogs unless told.
+      button->setAutoDefault(true);
       control = button;
       break;
     }

@@ -83,6 +83,8 @@ void FillMemo(QTextEdit* memo) {
   centred.setAlignment(Qt::AlignHCenter);
   cursor.mergeBlockFormat(centred);
   memo->setAccessibleName(QStringLiteral("Info"));
+  // Editable, but Tab moves the focus on, as it does out of every other field.
+  memo->setTabChangesFocus(true);
 }
 
 void PaintMidlight(QWidget* widget) {
@@ -164,12 +166,14 @@ void MainWindow::BuildControls() {
     auto* field = new QLineEdit(parents[1]);
     field->setObjectName(QLatin1String(pad.fieldName));
     field->setGeometry(pad.fieldPlace);
+    // Read-only before anything asks about its accessibility, which is fixed at the first ask.
     field->setReadOnly(true);
     PaintMidlight(field);
-    field->setAccessibleName(QLatin1String(pad.caption) + QStringLiteral(" key"));
+    field->setAccessibleName(QLatin1String(pad.spokenName) + QStringLiteral(" key"));
     bindingFields_[i] = field;
     auto* button = static_cast<QAbstractButton*>(CreateControl(
         {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
+    button->setAccessibleName(QLatin1String(pad.spokenName));
     padButtons_[i] = button;
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
     // Enter or Space on a binding button's field does what the button does; every field

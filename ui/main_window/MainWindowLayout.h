@@ -19,6 +19,7 @@ std::span<const ControlRow> MainWindowControls();
 struct PadControl {
   PadButton button;
   const char* caption;
+  const char* spokenName;  // the button in words, for screen readers; its field adds " key"
   const char* buttonName;
   QRect buttonPlace;
   const char* fieldName;

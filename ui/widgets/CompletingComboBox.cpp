@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/CompletingComboBox.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,6 +39,20 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
     if (currentIndex() >= 0 && text != itemText(currentIndex())) ClearPick();
   });
+}
+
+void CompletingComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  // The closed drop-down's current item would go on telling screen readers it has the focus.
+  // Let go of it once the list has taken its pick from it, which comes right after this.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!view()->isVisible()) {
+          view()->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void CompletingComboBox::keyPressEvent(QKeyEvent* event) {

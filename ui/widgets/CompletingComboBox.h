@@ -15,6 +15,8 @@ class CompletingComboBox : public QComboBox {
  public:
   explicit CompletingComboBox(QWidget* parent = nullptr);
 
+  void hidePopup() override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
