@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/AsciiCase.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 #include "output/PlatformFile.h"
@@ -27,12 +28,6 @@ void RefuseDoubleQuote(Field field, const std::string& text) {
   if (text.find('"') != std::string::npos) {
     throw InvalidSettings(field, "must not contain a double quote character");
   }
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The script belongs beside dosbox.conf and mapper.txt, under a name of its own; the card is
