@@ -49,28 +49,13 @@ std::optional<int> KeyCode(std::string_view input) {
   return std::stoi(std::string(number));
 }
 
-// The key names the keyboard window offers, sorted, each as the key table spells it.
-const std::vector<std::string_view>& KeyboardKeys() {
-  static const std::vector<std::string_view> keys = [] {
-    std::vector<std::string_view> names;
-    for (const auto& key : KeyTable()) {
-      if (key.keyName) names.push_back(*key.keyName);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }();
-  return keys;
-}
-
 // The keyboard window's own spelling of an event name, if it offers that key; DOSBox takes
 // event names in any case.
 std::optional<std::string_view> KeyboardKey(std::string_view event) {
   std::string lower(event);
   std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-  const auto& keys = KeyboardKeys();
-  const auto found = std::lower_bound(keys.begin(), keys.end(), lower);
-  if (found == keys.end() || *found != lower) return std::nullopt;
-  return *found;
+  if (const KeyButton* key = KeyOfName(lower)) return key->keyName;
+  return std::nullopt;
 }
 
 std::string PadInput(const MapperInput& input) {
