@@ -83,32 +83,22 @@ void CheckSettings(const GameSettings& s) {
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
                     const std::string& folder) {
   CheckSettings(settings);
-  // Each stage with the name the user knows its file by.
-  using Writer = void (*)(TextOutputFile&, const GameSettings&, const FilePlaces&);
-  const std::pair<Writer, std::string> stages[] = {
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces& p) {
-         WriteEmulatorConfig(file, s, p);
-       },
-       kEmulatorConfigName},
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
-         WriteLaunchScript(file, s);
-       },
-       settings.GameName.empty() ? "the launch script" : settings.GameName},
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
-         WriteMapperFile(file, s);
-       },
-       kMapperFileName}};
   TextOutputFile file(folder);
   std::vector<std::string> saved;
-  for (const auto& [write, name] : stages) {
+  // Each file under the name the user knows it by.
+  const auto stage = [&](std::string name, auto write) {
     try {
-      write(file, settings, places);
+      write();
     } catch (OutputError& e) {
-      e.NoteSaved(std::move(saved), name);
+      e.NoteSaved(std::move(saved), std::move(name));
       throw;
     }
-    saved.push_back(name);
-  }
+    saved.push_back(std::move(name));
+  };
+  stage(kEmulatorConfigName, [&] { WriteEmulatorConfig(file, settings, places); });
+  stage(settings.GameName.empty() ? "the launch script" : settings.GameName,
+        [&] { WriteLaunchScript(file, settings); });
+  stage(kMapperFileName, [&] { WriteMapperFile(file, settings); });
 }
 
 void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
