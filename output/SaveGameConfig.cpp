@@ -13,14 +13,10 @@ namespace orvandel {
 
 namespace {
 
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos;
-}
-
 constexpr const char* kNoLineBreak = "must not contain a line break or a NUL character";
 
 void RefuseLineBreak(Field field, const std::string& text) {
-  if (HasLineBreak(text)) throw InvalidSettings(field, kNoLineBreak);
+  if (!FitsOneLine(text)) throw InvalidSettings(field, kNoLineBreak);
 }
 
 // The mount line quotes the path with double quotes and has no way to carry one inside.
@@ -65,6 +61,10 @@ void RefuseLeadingSlash(Field field, const std::string& text, std::string_view r
 
 }  // namespace
 
+bool FitsOneLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(Field::GameName, s.GameName);
   RefuseLineBreak(Field::DosBoxDir, s.DosBoxDir);
@@ -76,7 +76,7 @@ void CheckSettings(const GameSettings& s) {
   RefuseLeadingSlash(Field::DosBoxDir, s.DosBoxDir, "on the SD card", "dosbox");
   RefuseLeadingSlash(Field::GameDir, s.GameDir, "in the DosBox Directory", "games/keen");
   for (const auto& info : PadButtons()) {
-    if (HasLineBreak(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
+    if (!FitsOneLine(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
   }
 }
 

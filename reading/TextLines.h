@@ -42,7 +42,4 @@ inline std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// A text the windows can hold: one line, no NUL.
-bool FitsOneLine(std::string_view text);
-
 }  // namespace orvandel
