@@ -121,4 +121,11 @@ std::optional<std::string_view> KeyNameAt(std::size_t button) {
   return kKeys[button].keyName;
 }
 
+const KeyButton* KeyOfName(std::string_view keyName) {
+  for (const auto& key : kKeys) {
+    if (key.keyName == keyName) return &key;
+  }
+  return nullptr;
+}
+
 }  // namespace orvandel

@@ -27,4 +27,7 @@ const std::array<KeyButton, kKeyButtonCount>& KeyTable();
 // The key name a button produces, nothing for the keys that produce none (or no such button).
 std::optional<std::string_view> KeyNameAt(std::size_t button);
 
+// The button that produces a key name, spelled as the table spells it; nullptr for none.
+const KeyButton* KeyOfName(std::string_view keyName);
+
 }  // namespace orvandel

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/GameSettings.h"
@@ -47,6 +48,8 @@ void WriteMapperFile(TextOutputFile& file, const GameSettings& settings);
 
 // Raises InvalidSettings for a text that the files cannot carry as typed.
 void CheckSettings(const GameSettings& settings);
+// A text that a line of the files, and a window's field, can hold: no CR, LF or NUL.
+bool FitsOneLine(std::string_view text);
 
 // Checks the settings, then writes dosbox.conf (naming the given places), the launch script
 // and mapper.txt into folder (the current directory when empty), in that order, stopping at

@@ -61,6 +61,10 @@ void AbandonReplace(Replacement& file);
 // Removes the temporary files in the file's directory that no live save holds: those of
 // saves that were killed.
 void RemoveStaleTemporaries(const Replacement& file);
+// Locks a file or folder just made under a name that clean-ups look for; false when a
+// clean-up took it first (it is then gone or going). A file system that takes no locks holds
+// it, since no clean-up can take it there either.
+bool HoldNew(FileHandle handle);
 
 // The name as the user knows it, made absolute against the current directory.
 std::string AbsoluteName(const std::string& name);

@@ -150,17 +150,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the new temporary file is safe from another save's clean-up: locked by us and not
-// removed before the lock. A file system that takes no locks cannot be cleaned up either.
-bool Held(int fd) {
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
-}
-
 // Creates the temporary file beside the target and holds a lock on it while this save lives.
 // A clean-up may take the file between its creation and the lock; then another one is made.
 Failure CreateTemporary(Replacement& file) {
@@ -177,7 +166,7 @@ Failure CreateTemporary(Replacement& file) {
       err = errno;
       break;
     }
-    if (Held(fd)) {
+    if (HoldNew(fd)) {
       file.handle = fd;
       return {};
     }
@@ -191,6 +180,15 @@ Failure CreateTemporary(Replacement& file) {
 bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
 
 }  // namespace
+
+bool HoldNew(int fd) {
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
 
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
   KeepFileSizeLimitFromKilling();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/AsciiCase.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 #include "output/PlatformFile.h"
@@ -12,14 +13,10 @@ namespace orvandel {
 
 namespace {
 
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos;
-}
-
 constexpr const char* kNoLineBreak = "must not contain a line break or a NUL character";
 
 void RefuseLineBreak(Field field, const std::string& text) {
-  if (HasLineBreak(text)) throw InvalidSettings(field, kNoLineBreak);
+  if (!FitsOneLine(text)) throw InvalidSettings(field, kNoLineBreak);
 }
 
 // The mount line quotes the path with double quotes and has no way to carry one inside.
@@ -27,12 +24,6 @@ void RefuseDoubleQuote(Field field, const std::string& text) {
   if (text.find('"') != std::string::npos) {
     throw InvalidSettings(field, "must not contain a double quote character");
   }
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The script belongs beside dosbox.conf and mapper.txt, under a name of its own; the card is
@@ -70,6 +61,10 @@ void RefuseLeadingSlash(Field field, const std::string& text, std::string_view r
 
 }  // namespace
 
+bool FitsOneLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(Field::GameName, s.GameName);
   RefuseLineBreak(Field::DosBoxDir, s.DosBoxDir);
@@ -81,39 +76,29 @@ void CheckSettings(const GameSettings& s) {
   RefuseLeadingSlash(Field::DosBoxDir, s.DosBoxDir, "on the SD card", "dosbox");
   RefuseLeadingSlash(Field::GameDir, s.GameDir, "in the DosBox Directory", "games/keen");
   for (const auto& info : PadButtons()) {
-    if (HasLineBreak(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
+    if (!FitsOneLine(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
   }
 }
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
                     const std::string& folder) {
   CheckSettings(settings);
-  // Each stage with the name the user knows its file by.
-  using Writer = void (*)(TextOutputFile&, const GameSettings&, const FilePlaces&);
-  const std::pair<Writer, std::string> stages[] = {
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces& p) {
-         WriteEmulatorConfig(file, s, p);
-       },
-       kEmulatorConfigName},
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
-         WriteLaunchScript(file, s);
-       },
-       settings.GameName.empty() ? "the launch script" : settings.GameName},
-      {[](TextOutputFile& file, const GameSettings& s, const FilePlaces&) {
-         WriteMapperFile(file, s);
-       },
-       kMapperFileName}};
   TextOutputFile file(folder);
   std::vector<std::string> saved;
-  for (const auto& [write, name] : stages) {
+  // Each file under the name the user knows it by.
+  const auto stage = [&](std::string name, auto write) {
     try {
-      write(file, settings, places);
+      write();
     } catch (OutputError& e) {
-      e.NoteSaved(std::move(saved), name);
+      e.NoteSaved(std::move(saved), std::move(name));
       throw;
     }
-    saved.push_back(name);
-  }
+    saved.push_back(std::move(name));
+  };
+  stage(kEmulatorConfigName, [&] { WriteEmulatorConfig(file, settings, places); });
+  stage(settings.GameName.empty() ? "the launch script" : settings.GameName,
+        [&] { WriteLaunchScript(file, settings); });
+  stage(kMapperFileName, [&] { WriteMapperFile(file, settings); });
 }
 
 void GameConfigSave::SaveGameConfig(const GameSettings& settings) {

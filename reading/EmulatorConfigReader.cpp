@@ -65,8 +65,8 @@ void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings&
                               std::string(kCyclesListName) + "'", notes);
   }
   if (const auto& sbtype = values[kSbtype]; sbtype.line) {
-    s.SoundBlaster = !SameIgnoringCase(sbtype.text, "none");
-    if (s.SoundBlaster && !SameIgnoringCase(sbtype.text, "sb16")) {
+    s.SoundBlaster = !SameIgnoringAsciiCase(sbtype.text, "none");
+    if (s.SoundBlaster && !SameIgnoringAsciiCase(sbtype.text, "sb16")) {
       notes.Add(sbtype.line, KeyLine(kSbtype, sbtype) +
                                  " is taken as SoundBlaster on, which Save writes as sbtype=sb16");
     }
@@ -74,8 +74,8 @@ void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings&
   for (std::size_t i = 0; i < kFlags.size(); ++i) {
     const auto& flag = values[kFirstFlag + i];
     if (!flag.line) continue;
-    if (SameIgnoringCase(flag.text, "true") || SameIgnoringCase(flag.text, "false")) {
-      s.*kFlags[i] = SameIgnoringCase(flag.text, "true");
+    if (SameIgnoringAsciiCase(flag.text, "true") || SameIgnoringAsciiCase(flag.text, "false")) {
+      s.*kFlags[i] = SameIgnoringAsciiCase(flag.text, "true");
     } else {
       notes.Add(flag.line, KeyLine(kFirstFlag + i, flag) + " is neither true nor false; left off");
     }
@@ -83,7 +83,7 @@ void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings&
 }
 
 bool StartsWithWord(std::string_view& text, std::string_view word) {
-  if (text.size() <= word.size() || !SameIgnoringCase(text.substr(0, word.size()), word) ||
+  if (text.size() <= word.size() || !SameIgnoringAsciiCase(text.substr(0, word.size()), word) ||
       !IsBlank(text[word.size()])) {
     return false;
   }
@@ -148,15 +148,15 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
       sectionName = text.substr(1, close - 1);
-      section = SameIgnoringCase(sectionName, "autoexec") ? Section::Autoexec : Section::Other;
+      section = SameIgnoringAsciiCase(sectionName, "autoexec") ? Section::Autoexec : Section::Other;
       for (const auto& setting : kSettings) {
-        if (SameIgnoringCase(sectionName, setting.section)) section = Section::Taken;
+        if (SameIgnoringAsciiCase(sectionName, setting.section)) section = Section::Taken;
       }
       continue;
     }
     if (section == Section::Autoexec) {
       if (!mount) mount = ReadMountLine(line, notes);
-      if (driveLine == 0 && SameIgnoringCase(text, "c:")) driveLine = line.number;
+      if (driveLine == 0 && SameIgnoringAsciiCase(text, "c:")) driveLine = line.number;
       continue;
     }
     if (section != Section::Taken) continue;
@@ -164,8 +164,8 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(text.substr(0, equals));
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
-      if (SameIgnoringCase(sectionName, kSettings[i].section) &&
-          SameIgnoringCase(key, kSettings[i].key)) {
+      if (SameIgnoringAsciiCase(sectionName, kSettings[i].section) &&
+          SameIgnoringAsciiCase(key, kSettings[i].key)) {
         values[i] = {line.number, Trimmed(text.substr(equals + 1))};
       }
     }

@@ -36,8 +36,8 @@ std::optional<std::string> Unread(const FileBytes& file) {
 }
 
 bool IsSaveFile(std::string_view name) {
-  return SameIgnoringCase(name, kEmulatorConfigName) || SameIgnoringCase(name, kMapperFileName) ||
-         platform::IsTemporaryName(name);
+  return SameIgnoringAsciiCase(name, kEmulatorConfigName) ||
+         SameIgnoringAsciiCase(name, kMapperFileName) || platform::IsTemporaryName(name);
 }
 
 std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {

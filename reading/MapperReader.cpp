@@ -41,7 +41,7 @@ std::string_view Word(std::string_view& text) {
 std::optional<int> KeyCode(std::string_view input) {
   const std::string_view kind = Word(input);
   const std::string_view number = Word(input);
-  if (!SameIgnoringCase(kind, "key") || number.empty() || number.size() > 4 ||
+  if (!SameIgnoringAsciiCase(kind, "key") || number.empty() || number.size() > 4 ||
       !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
       !Trimmed(input).empty()) {
     return std::nullopt;
@@ -49,30 +49,13 @@ std::optional<int> KeyCode(std::string_view input) {
   return std::stoi(std::string(number));
 }
 
-// The key names the keyboard window offers, sorted, each as the key table spells it.
-const std::vector<std::string_view>& KeyboardKeys() {
-  static const std::vector<std::string_view> keys = [] {
-    std::vector<std::string_view> names;
-    for (const auto& key : KeyTable()) {
-      if (key.keyName) names.push_back(*key.keyName);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }();
-  return keys;
-}
-
 // The keyboard window's own spelling of an event name, if it offers that key; DOSBox takes
 // event names in any case.
 std::optional<std::string_view> KeyboardKey(std::string_view event) {
   std::string lower(event);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  const auto& keys = KeyboardKeys();
-  const auto found = std::lower_bound(keys.begin(), keys.end(), lower);
-  if (found == keys.end() || *found != lower) return std::nullopt;
-  return *found;
+  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+  if (const KeyButton* key = KeyOfName(lower)) return key->keyName;
+  return std::nullopt;
 }
 
 std::string PadInput(const MapperInput& input) {
@@ -114,7 +97,7 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
       if (pad.line == 0) {
         notes.Add(0, PadInput(input) + " is bound to nothing; Save writes " +
                          std::string(info.initialBinding));
-      } else if (!SameIgnoringCase(pad.event, info.initialBinding)) {
+      } else if (!SameIgnoringAsciiCase(pad.event, info.initialBinding)) {
         notes.Add(pad.line, PadInput(input) + " is bound to " + Shown(pad.event) +
                                 "; Save writes " + std::string(info.initialBinding));
       }

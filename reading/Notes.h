@@ -37,7 +37,6 @@ class FileNotes {
  public:
   FileNotes(std::vector<Note>& notes, std::string file) : notes_(notes), file_(std::move(file)) {}
   void Add(int line, std::string text) { notes_.push_back({file_, line, std::move(text)}); }
-  const std::string& File() const { return file_; }
 
  private:
   std::vector<Note>& notes_;

@@ -22,8 +22,4 @@ bool LineReader::Next(TextLine& line) {
   return false;
 }
 
-bool FitsOneLine(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 }  // namespace orvandel

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "output/AsciiCase.h"
 #include "reading/Notes.h"
 
 namespace orvandel {
@@ -40,19 +41,5 @@ inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
-
-// Equal in ASCII without regard to case.
-inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// A text the windows can hold: one line, no NUL.
-bool FitsOneLine(std::string_view text);
 
 }  // namespace orvandel

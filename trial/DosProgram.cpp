@@ -7,19 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "output/AsciiCase.h"
+
 namespace orvandel {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameDosName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 bool IsKind(const fs::path& path, mode_t kind) {
   struct stat st {};
@@ -37,7 +31,7 @@ std::optional<fs::path> Entry(const fs::path& dir, const std::vector<std::string
        it.increment(ec)) {
     const std::string entry = it->path().filename().string();
     for (std::size_t i = 0; i < rank; ++i) {
-      if (SameDosName(entry, names[i]) && IsKind(it->path(), kind)) {
+      if (SameIgnoringAsciiCase(entry, names[i]) && IsKind(it->path(), kind)) {
         found = it->path();
         rank = i;
       }
@@ -50,7 +44,8 @@ bool HasProgramExtension(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
   const std::string_view ext = name.substr(dot);
-  return SameDosName(ext, ".com") || SameDosName(ext, ".exe") || SameDosName(ext, ".bat");
+  return SameIgnoringAsciiCase(ext, ".com") || SameIgnoringAsciiCase(ext, ".exe") ||
+         SameIgnoringAsciiCase(ext, ".bat");
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kArrowWor
 // and abbreviate ("pUp"); spoken names are whole words and unique.
 std::string BindingInWords(const KeyName& name) {
   if (name.empty()) return "nothing";
-  for (const auto& key : KeyTable()) {
-    if (key.keyName == name) return std::string(key.spokenName);
-  }
+  if (const KeyButton* key = KeyOfName(name)) return std::string(key->spokenName);
   for (const auto& [arrow, words] : kArrowWords) {
     if (arrow == name) return std::string(words);
   }

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "output/GameFiles.h"
+#include "output/PlatformFile.h"
 
 namespace orvandel {
 
@@ -32,20 +34,31 @@ std::string TemporaryRoot() {
 }  // namespace
 
 TryFolder::TryFolder() {
-  std::string pattern = TemporaryRoot() + "/" + kPrefix + "XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    throw TryError("No folder for the try could be made in " + TemporaryRoot() + ": " +
-                   std::strerror(errno));
-  }
-  path_ = pattern;
-  lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) {
+  const std::string root = TemporaryRoot();
+  // Another start's clean-up may take the new folder before it is locked; then another is made.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string pattern = root + "/" + kPrefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      throw TryError("No folder for the try could be made in " + root + ": " +
+                     std::strerror(errno));
+    }
+    const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && platform::HoldNew(fd)) {
+      path_ = std::move(pattern);
+      lock_ = fd;
+      return;
+    }
     const int error = errno;
+    if (fd >= 0 || error == ENOENT) {
+      if (fd >= 0) ::close(fd);  // the clean-up that took it removes it
+      continue;
+    }
     std::error_code ec;
-    fs::remove_all(path_, ec);
-    if (lock_ >= 0) ::close(lock_);
-    throw TryError("The try's folder " + path_ + " could not be locked: " + std::strerror(error));
+    fs::remove_all(pattern, ec);
+    throw TryError("The try's folder " + pattern + " could not be locked: " + std::strerror(error));
   }
+  throw TryError("No folder for the try could be made in " + root +
+                 ": other starts kept taking it");
 }
 
 TryFolder::~TryFolder() {
