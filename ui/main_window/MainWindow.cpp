@@ -417,9 +417,7 @@ void MainWindow::SaveGameConfigIn() {
       ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
   if (folder.isEmpty()) return;
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
-    throw std::runtime_error(
-        Local8Bit(QStringLiteral("Cannot save in %1: %2")
-                      .arg(HomeAsTilde(folder), QString::fromLocal8Bit(std::strerror(error)))));
+    throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
   save_.SaveGameConfig(settings);
