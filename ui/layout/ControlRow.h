@@ -32,7 +32,6 @@ enum class Handler {
   AppendGpeSuffix,
   PreviewPaths,
   SaveGameConfig,
-  BindPad,  // starts binding the row's pad button
   UseKey,
 };
 

@@ -179,7 +179,7 @@ void MainWindow::BuildControls() {
     // Enter or Space on a binding button's field does what the button does; every field
     // scrolls back to the start of its key when the focus leaves it.
     field->installEventFilter(this);
-    if (pad.handler == Handler::BindPad) {
+    if (InfoOf(pad.button).padNumber) {
       Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
     }
   }
@@ -211,8 +211,7 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
         Connect(button, [this] { SaveGameConfig(); });
         break;
       case Handler::None:
-      case Handler::BindPad:  // connected with the pad rows
-      case Handler::UseKey:   // the keyboard window's
+      case Handler::UseKey:  // the keyboard window's
         break;
     }
   }
@@ -297,7 +296,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   for (const PadControl& pad : PadControls()) {
     const auto i = static_cast<std::size_t>(pad.button);
-    if (bindingFields_[i] == watched && pad.handler == Handler::BindPad) {
+    if (bindingFields_[i] == watched && InfoOf(pad.button).padNumber) {
       padButtons_[i]->click();
       return true;
     }

@@ -75,38 +75,35 @@ constexpr QRect Pad(int left, int top, int width = 23, int height = 22) {
 }
 constexpr QRect KeyField(int left, int top, int width) { return {left, top, width, kField}; }
 
-constexpr Handler kBind = Handler::BindPad;
-constexpr Handler kNone = Handler::None;
-
 constexpr std::array kPad{
     PadControl{PadButton::L1, "L1", "L1", "SpeedButton16", Pad(160, 256, 73, 17), "Edit3",
-               KeyField(80, 256, 57), kBind},
+               KeyField(80, 256, 57)},
     PadControl{PadButton::Up, "U", "Up", "SpeedButton3", Pad(184, 280), "Edit4",
-               KeyField(80, 280, 57), kNone},
+               KeyField(80, 280, 57)},
     PadControl{PadButton::Left, "L", "Left", "SpeedButton4", Pad(160, 304), "Edit5",
-               KeyField(80, 304, 57), kNone},
+               KeyField(80, 304, 57)},
     PadControl{PadButton::Down, "D", "Down", "SpeedButton5", Pad(184, 328), "Edit6",
-               KeyField(80, 328, 57), kNone},
+               KeyField(80, 328, 57)},
     PadControl{PadButton::Minus, "-", "Volume down", "SpeedButton18", Pad(160, 360, 31, 9), "Edit7",
-               KeyField(80, 352, 57), kBind},
+               KeyField(80, 352, 57)},
     PadControl{PadButton::Right, "R", "Right", "SpeedButton6", Pad(208, 304), "Edit8",
-               KeyField(240, 304, 49), kNone},
+               KeyField(240, 304, 49)},
     PadControl{PadButton::X, "X", "X", "SpeedButton12", Pad(336, 312), "Edit9",
-               KeyField(264, 280, 49), kBind},
+               KeyField(264, 280, 49)},
     PadControl{PadButton::A, "A", "A", "SpeedButton10", Pad(336, 280), "Edit10",
-               KeyField(264, 256, 49), kBind},
+               KeyField(264, 256, 49)},
     PadControl{PadButton::Start, "Start", "Start", "SpeedButton14", Pad(320, 352, 41, 17), "Edit11",
-               KeyField(256, 336, 49), kBind},
+               KeyField(256, 336, 49)},
     PadControl{PadButton::Plus, "+", "Volume up", "SpeedButton19", Pad(192, 360, 33, 9), "Edit12",
-               KeyField(240, 360, 49), kBind},
+               KeyField(240, 360, 49)},
     PadControl{PadButton::R1, "R1", "R1", "SpeedButton17", Pad(336, 256, 65, 17), "Edit13",
-               KeyField(408, 256, 49), kBind},
+               KeyField(408, 256, 49)},
     PadControl{PadButton::Y, "Y", "Y", "SpeedButton11", Pad(368, 288), "Edit14",
-               KeyField(408, 288, 49), kBind},
+               KeyField(408, 288, 49)},
     PadControl{PadButton::B, "B", "B", "SpeedButton13", Pad(368, 320), "Edit15",
-               KeyField(408, 320, 49), kBind},
+               KeyField(408, 320, 49)},
     PadControl{PadButton::Select, "Select", "Select", "SpeedButton15", Pad(368, 352, 41, 17),
-               "Edit16", KeyField(416, 352, 41), kBind},
+               "Edit16", KeyField(416, 352, 41)},
 };
 
 constexpr const char* kPageCaptions[] = {

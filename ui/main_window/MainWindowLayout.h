@@ -14,8 +14,8 @@ namespace orvandel::ui {
 // order they are stacked (first is lowest).
 std::span<const ControlRow> MainWindowControls();
 
-// The pad buttons on page 1, each with its binding field. The ten that bind a key have the
-// handler BindPad; U, L, D and R have none.
+// The pad buttons on page 1, each with its binding field. The ten with a pad number bind a
+// key; U, L, D and R do nothing.
 struct PadControl {
   PadButton button;
   const char* caption;
@@ -24,7 +24,6 @@ struct PadControl {
   QRect buttonPlace;
   const char* fieldName;
   QRect fieldPlace;
-  Handler handler;
 };
 std::span<const PadControl> PadControls();
 
