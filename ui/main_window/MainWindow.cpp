@@ -108,7 +108,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   // The window's own, not the application's, which a platform theme may replace.
   setFont(WindowFont());
   BuildControls();
-  drop_->Watch();
+  drop_->Watch(*this);
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
   ResolveControls(controls);
@@ -157,8 +157,9 @@ void MainWindow::BuildControls() {
   pages->SetPageFiller([this, parents](int index) {
     const auto page = static_cast<std::size_t>(index) + 1;
     BuildRows(static_cast<int>(page), parents[page]);
-    LinkLabels(MainWindowControls(), ControlIndex(*this));
-    drop_->Watch();
+    // Only the new page's controls: the rest were linked and watched when the window was built.
+    LinkLabels(MainWindowControls(), ControlIndex(*parents[page]));
+    drop_->Watch(*parents[page]);
   });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
