@@ -172,9 +172,9 @@ void MainWindow::BuildControls() {
     PaintMidlight(field);
     field->setAccessibleName(QLatin1String(pad.spokenName) + QStringLiteral(" key"));
     bindingFields_[i] = field;
-    auto* button = static_cast<QAbstractButton*>(
-        CreateControl({ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace}, parents[1]));
-    button->setText(Latin1(PadButtonName(pad.button)));
+    auto* button = static_cast<QAbstractButton*>(CreateControl(
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, PadButtonName(pad.button)},
+        parents[1]));
     button->setAccessibleName(QLatin1String(pad.spokenName));
     padButtons_[i] = button;
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));

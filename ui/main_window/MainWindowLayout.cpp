@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "reading/Notes.h"
 #include "ui/main_window/Artwork.h"
 #include "ui/main_window/PadPicture.h"
 
@@ -14,21 +15,22 @@ using K = ControlKind;
 
 constexpr int kField = kFieldHeight;
 
+// A label the notes name its field by takes that name, so that a note points at it.
 // clang-format off
 constexpr std::array kMainWindow{
     ControlRow{K::Bevel, "Bevel1", 1, {0, 0, 249, 217}},
     ControlRow{K::Bevel, "Bevel2", 1, {288, 0, 265, 217}},
     ControlRow{K::Bevel, "Bevel3", 1, {0, 224, 553, 169}},
     ControlRow{K::Label, "Label1", 1, {48, 8, 0, 0}, "Gp2X DosBox Main Configuration"},
-    ControlRow{K::Label, "Label2", 1, {8, 32, 0, 0}, "Game Name", "Edit1"},
+    ControlRow{K::Label, "Label2", 1, {8, 32, 0, 0}, kGameNameName, "Edit1"},
     ControlRow{K::Edit, "Edit1", 1, {96, 24, 105, kField}, "e.g. doom.gpe", nullptr, Holds(Field::GameName)},
     ControlRow{K::SpeedButton, "SpeedButton1", 1, {208, 24, 31, 22}, ".gpe", nullptr,
                Does(Handler::AppendGpeSuffix)},
-    ControlRow{K::Label, "Label3", 1, {8, 56, 0, 0}, "DosBox Directory", "Edit17"},
+    ControlRow{K::Label, "Label3", 1, {8, 56, 0, 0}, kDosBoxDirName, "Edit17"},
     ControlRow{K::Edit, "Edit17", 1, {96, 48, 145, kField}, "e.g. dosbox", nullptr, Holds(Field::DosBoxDir)},
-    ControlRow{K::Label, "Label4", 1, {8, 80, 0, 0}, "Game Directory", "Edit2"},
+    ControlRow{K::Label, "Label4", 1, {8, 80, 0, 0}, kGameDirName, "Edit2"},
     ControlRow{K::Edit, "Edit2", 1, {96, 72, 145, kField}, "e.g. games/doom", nullptr, Holds(Field::GameDir)},
-    ControlRow{K::Label, "Label5", 1, {8, 104, 0, 0}, "Game Executable", "Edit18"},
+    ControlRow{K::Label, "Label5", 1, {8, 104, 0, 0}, kGameExeName, "Edit18"},
     ControlRow{K::Edit, "Edit18", 1, {96, 96, 145, kField}, "e.g. DOOM.EXE", nullptr, Holds(Field::GameExe)},
     ControlRow{K::Label, "Label6", 1, {8, 128, 0, 0}, "GP2X Overclock", "ComboBox2"},
     // Only remembered by the save, never written: a text that is no item is simply no pick.
@@ -40,10 +42,10 @@ constexpr std::array kMainWindow{
     ControlRow{K::Label, "Label8", 1, {8, 184, 0, 0}, ".."},
     ControlRow{K::Label, "Label9", 1, {8, 200, 0, 0}, ".."},
     ControlRow{K::Label, "Label10", 1, {328, 8, 0, 0}, "Gp2X Virtual Hardware Configuration"},
-    ControlRow{K::Label, "Label11", 1, {296, 32, 0, 0}, "CPU Cycles", "ComboBox1"},
+    ControlRow{K::Label, "Label11", 1, {296, 32, 0, 0}, kCyclesListName, "ComboBox1"},
     ControlRow{K::List, "ComboBox1", 1, {384, 32, 161, kField}, "", nullptr,
                Lists(Field::Cycles, CyclesItems)},
-    ControlRow{K::Label, "Label12", 1, {296, 64, 0, 0}, "Amount of RAM", "ComboBox3"},
+    ControlRow{K::Label, "Label12", 1, {296, 64, 0, 0}, kRamListName, "ComboBox3"},
     ControlRow{K::List, "ComboBox3", 1, {384, 56, 161, kField}, "", nullptr,
                Lists(Field::Ram, RamItems)},
     ControlRow{K::Label, "Label13", 1, {296, 104, 0, 0}, "SoundCard"},
