@@ -164,9 +164,8 @@ void MainWindow::BuildControls() {
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
     const auto i = static_cast<std::size_t>(pad.button);
-    auto* field = new QLineEdit(parents[1]);
-    field->setObjectName(QLatin1String(pad.fieldName));
-    field->setGeometry(pad.fieldPlace);
+    auto* field = static_cast<QLineEdit*>(
+        CreateControl({ControlKind::Edit, pad.fieldName, 1, pad.fieldPlace}, parents[1]));
     // Read-only before anything asks about its accessibility, which is fixed at the first ask.
     field->setReadOnly(true);
     PaintMidlight(field);
