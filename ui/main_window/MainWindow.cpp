@@ -181,7 +181,7 @@ void MainWindow::BuildControls() {
     // scrolls back to the start of its key when the focus leaves it.
     field->installEventFilter(this);
     if (InfoOf(pad.button).padNumber) {
-      Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
+      ConnectHandler(button, this, [this, padButton = pad.button] { BindPad(padButton); });
     }
   }
 }
@@ -203,13 +203,13 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
     auto* button = qobject_cast<QAbstractButton*>(control);
     switch (row.role.handler) {
       case Handler::AppendGpeSuffix:
-        Connect(button, [this] { AppendGpeSuffix(); });
+        ConnectHandler(button, this, [this] { AppendGpeSuffix(); });
         break;
       case Handler::PreviewPaths:
-        Connect(button, [this] { PreviewPaths(); });
+        ConnectHandler(button, this, [this] { PreviewPaths(); });
         break;
       case Handler::SaveGameConfig:
-        Connect(button, [this] { SaveGameConfig(); });
+        ConnectHandler(button, this, [this] { SaveGameConfig(); });
         break;
       case Handler::None:
       case Handler::UseKey:  // the keyboard window's
@@ -274,12 +274,6 @@ void MainWindow::AddFileShortcuts() {
     connect(shortcut, &QShortcut::activated, this,
             [this, handler = handler] { RunHandler([this, handler] { (this->*handler)(); }); });
   }
-}
-
-void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
-  if (!button) return;
-  connect(button, &QAbstractButton::clicked, this,
-          [handler = std::move(handler)] { RunHandler(handler); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
