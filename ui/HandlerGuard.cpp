@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HandlerGuard.h"
 
+#include <QAbstractButton>
 #include <QString>
 #include <exception>
+#include <utility>
 
 #include "output/OutputError.h"
 #include "ui/ErrorBox.h"
@@ -21,6 +23,11 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (...) {
     ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText("Unexpected error")));
   }
+}
+
+void ConnectHandler(QAbstractButton* button, QObject* context, std::function<void()> handler) {
+  QObject::connect(button, &QAbstractButton::clicked, context,
+                   [handler = std::move(handler)] { RunHandler(handler); });
 }
 
 }  // namespace orvandel::ui

@@ -43,8 +43,7 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
   for (const ControlRow& row : KeyboardWindowControls()) {
     QWidget* control = CreateControl(row, this);
     if (row.role.handler == Handler::UseKey) {
-      connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, this,
-              [this] { RunHandler([this] { UseKey(); }); });
+      ConnectHandler(static_cast<QAbstractButton*>(control), this, [this] { UseKey(); });
     }
   }
   const auto& keys = KeyTable();
@@ -56,8 +55,7 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
     button->setAccessibleName(Latin1(key.spokenName));
     if (!key.keyName) button->setAccessibleDescription(QStringLiteral("Binds nothing"));
     button->setGeometry(key.left, key.top, key.width, key.height);
-    connect(button, &SpeedButton::clicked, this,
-            [this, i] { RunHandler([this, i] { binding_.PressKeyButton(i); }); });
+    ConnectHandler(button, this, [this, i] { binding_.PressKeyButton(i); });
     keyButtons_[i] = button;
   }
 

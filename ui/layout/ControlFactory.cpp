@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "ui/Latin1.h"
 #include "ui/widgets/Bevel.h"
 #include "ui/widgets/CompletingComboBox.h"
 #include "ui/widgets/Picture.h"
@@ -29,7 +30,7 @@ Bevel* FrameUnder(const QRect& square, QWidget* parent) {
 }  // namespace
 
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
-  const QString text = QString::fromLatin1(row.text);
+  const QString text = Latin1(row.text);
   QWidget* control = nullptr;
   switch (row.kind) {
     case ControlKind::Label:

@@ -32,7 +32,6 @@ enum class Handler {
   AppendGpeSuffix,
   PreviewPaths,
   SaveGameConfig,
-  BindPad,  // starts binding the row's pad button
   UseKey,
 };
 
@@ -68,7 +67,7 @@ struct ControlRow {
   const char* name;
   int page;  // 0: the window itself; 1 to 3: the main window's tab pages
   QRect place;
-  const char* text = "";        // a caption; for a text field, the example it shows while empty
+  std::string_view text = "";   // a caption; for a text field, the example it shows while empty
   const char* buddy = nullptr;  // the control a label names
   ControlRole role = {};
 };

@@ -6,21 +6,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/main_window/MainWindowLayout.h"
+#include "reading/Notes.h"
 
 namespace orvandel::ui {
 
 namespace {
 
 constexpr int kGap = 8;  // between the two windows' frames
-
-// As the pad drawing names the button.
-const char* CaptionOf(PadButton button) {
-  for (const PadControl& pad : PadControls()) {
-    if (pad.button == button) return pad.caption;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -43,7 +35,7 @@ LegendWindow::LegendWindow(const std::vector<PadLegendRow>& rows, QWidget& mainW
   layout->addWidget(heading);
   layout->addSpacing(4);
   for (const PadLegendRow& row : rows) {
-    const QString line = QString::fromUtf8(LegendLine(CaptionOf(row.button), row));
+    const QString line = QString::fromUtf8(LegendLine(PadButtonName(row.button), row));
     auto* label = new QLabel(line, this);
     label->setObjectName(QStringLiteral("LegendRow"));
     label->setTextFormat(Qt::PlainText);

@@ -17,6 +17,7 @@ class LegendWindow : public QWidget {
  public:
   LegendWindow(const std::vector<PadLegendRow>& rows, QWidget& mainWindow);
 
+ private:
   // Beside the main window on its screen: right of it where there is room, else left of it.
   void PlaceBeside(const QWidget& mainWindow);
 };

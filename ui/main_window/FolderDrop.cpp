@@ -39,11 +39,11 @@ bool AcceptAsCopy(QDropEvent* event) {
 FolderDrop::FolderDrop(QWidget& window, Open open)
     : QObject(&window), window_(window), open_(std::move(open)) {
   window_.setAcceptDrops(true);
+  window_.installEventFilter(this);
 }
 
-void FolderDrop::Watch() {
-  window_.installEventFilter(this);
-  for (QWidget* control : window_.findChildren<QWidget*>()) {
+void FolderDrop::Watch(QWidget& part) {
+  for (QWidget* control : part.findChildren<QWidget*>()) {
     if (control->acceptDrops()) control->installEventFilter(this);
   }
 }

@@ -17,9 +17,9 @@ class FolderDrop : public QObject {
   using Open = std::function<void(const QString& folder, const QString& file)>;
   FolderDrop(QWidget& window, Open open);
 
-  // Takes the drops of the window and of every control below it that takes drops of its own;
-  // again once more controls are built.
-  void Watch();
+  // Takes the drops of every control in part that takes drops of its own: the window's
+  // controls once built, and each part built later.
+  void Watch(QWidget& part);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -108,7 +108,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   // The window's own, not the application's, which a platform theme may replace.
   setFont(WindowFont());
   BuildControls();
-  drop_->Watch();
+  drop_->Watch(*this);
   const ControlIndex controls(*this);
   LinkLabels(MainWindowControls(), controls);
   ResolveControls(controls);
@@ -157,30 +157,31 @@ void MainWindow::BuildControls() {
   pages->SetPageFiller([this, parents](int index) {
     const auto page = static_cast<std::size_t>(index) + 1;
     BuildRows(static_cast<int>(page), parents[page]);
-    LinkLabels(MainWindowControls(), ControlIndex(*this));
-    drop_->Watch();
+    // Only the new page's controls: the rest were linked and watched when the window was built.
+    LinkLabels(MainWindowControls(), ControlIndex(*parents[page]));
+    drop_->Watch(*parents[page]);
   });
   // Created last on page 1, so they lie above the pad picture.
   for (const PadControl& pad : PadControls()) {
     const auto i = static_cast<std::size_t>(pad.button);
-    auto* field = new QLineEdit(parents[1]);
-    field->setObjectName(QLatin1String(pad.fieldName));
-    field->setGeometry(pad.fieldPlace);
+    auto* field = static_cast<QLineEdit*>(
+        CreateControl({ControlKind::Edit, pad.fieldName, 1, pad.fieldPlace}, parents[1]));
     // Read-only before anything asks about its accessibility, which is fixed at the first ask.
     field->setReadOnly(true);
     PaintMidlight(field);
     field->setAccessibleName(QLatin1String(pad.spokenName) + QStringLiteral(" key"));
     bindingFields_[i] = field;
     auto* button = static_cast<QAbstractButton*>(CreateControl(
-        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, pad.caption}, parents[1]));
+        {ControlKind::SpeedButton, pad.buttonName, 1, pad.buttonPlace, PadButtonName(pad.button)},
+        parents[1]));
     button->setAccessibleName(QLatin1String(pad.spokenName));
     padButtons_[i] = button;
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
     // Enter or Space on a binding button's field does what the button does; every field
     // scrolls back to the start of its key when the focus leaves it.
     field->installEventFilter(this);
-    if (pad.handler == Handler::BindPad) {
-      Connect(button, [this, padButton = pad.button] { BindPad(padButton); });
+    if (InfoOf(pad.button).padNumber) {
+      ConnectHandler(button, this, [this, padButton = pad.button] { BindPad(padButton); });
     }
   }
 }
@@ -202,17 +203,16 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
     auto* button = qobject_cast<QAbstractButton*>(control);
     switch (row.role.handler) {
       case Handler::AppendGpeSuffix:
-        Connect(button, [this] { AppendGpeSuffix(); });
+        ConnectHandler(button, this, [this] { AppendGpeSuffix(); });
         break;
       case Handler::PreviewPaths:
-        Connect(button, [this] { PreviewPaths(); });
+        ConnectHandler(button, this, [this] { PreviewPaths(); });
         break;
       case Handler::SaveGameConfig:
-        Connect(button, [this] { SaveGameConfig(); });
+        ConnectHandler(button, this, [this] { SaveGameConfig(); });
         break;
       case Handler::None:
-      case Handler::BindPad:  // connected with the pad rows
-      case Handler::UseKey:   // the keyboard window's
+      case Handler::UseKey:  // the keyboard window's
         break;
     }
   }
@@ -276,12 +276,6 @@ void MainWindow::AddFileShortcuts() {
   }
 }
 
-void MainWindow::Connect(QAbstractButton* button, std::function<void()> handler) {
-  if (!button) return;
-  connect(button, &QAbstractButton::clicked, this,
-          [handler = std::move(handler)] { RunHandler(handler); });
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // Tab into the field selected the key and scrolled to its end.
@@ -297,7 +291,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   for (const PadControl& pad : PadControls()) {
     const auto i = static_cast<std::size_t>(pad.button);
-    if (bindingFields_[i] == watched && pad.handler == Handler::BindPad) {
+    if (bindingFields_[i] == watched && InfoOf(pad.button).padNumber) {
       padButtons_[i]->click();
       return true;
     }
@@ -417,9 +411,7 @@ void MainWindow::SaveGameConfigIn() {
       ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
   if (folder.isEmpty()) return;
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
-    throw std::runtime_error(
-        Local8Bit(QStringLiteral("Cannot save in %1: %2")
-                      .arg(HomeAsTilde(folder), QString::fromLocal8Bit(std::strerror(error)))));
+    throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
   save_.SaveGameConfig(settings);

@@ -91,7 +91,6 @@ class MainWindow : public QWidget, public BindingTarget {
   // "Orvandel - " and where Save writes, once a folder was given or chosen.
   void ShowTitle();
   void AddTryAction();
-  void Connect(QAbstractButton* button, std::function<void()> handler);
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
   // Runs act; a refused setting is raised again under its control's label.

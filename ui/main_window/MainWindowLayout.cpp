@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "reading/Notes.h"
 #include "ui/main_window/Artwork.h"
 #include "ui/main_window/PadPicture.h"
 
@@ -14,21 +15,22 @@ using K = ControlKind;
 
 constexpr int kField = kFieldHeight;
 
+// A label the notes name its field by takes that name, so that a note points at it.
 // clang-format off
 constexpr std::array kMainWindow{
     ControlRow{K::Bevel, "Bevel1", 1, {0, 0, 249, 217}},
     ControlRow{K::Bevel, "Bevel2", 1, {288, 0, 265, 217}},
     ControlRow{K::Bevel, "Bevel3", 1, {0, 224, 553, 169}},
     ControlRow{K::Label, "Label1", 1, {48, 8, 0, 0}, "Gp2X DosBox Main Configuration"},
-    ControlRow{K::Label, "Label2", 1, {8, 32, 0, 0}, "Game Name", "Edit1"},
+    ControlRow{K::Label, "Label2", 1, {8, 32, 0, 0}, kGameNameName, "Edit1"},
     ControlRow{K::Edit, "Edit1", 1, {96, 24, 105, kField}, "e.g. doom.gpe", nullptr, Holds(Field::GameName)},
     ControlRow{K::SpeedButton, "SpeedButton1", 1, {208, 24, 31, 22}, ".gpe", nullptr,
                Does(Handler::AppendGpeSuffix)},
-    ControlRow{K::Label, "Label3", 1, {8, 56, 0, 0}, "DosBox Directory", "Edit17"},
+    ControlRow{K::Label, "Label3", 1, {8, 56, 0, 0}, kDosBoxDirName, "Edit17"},
     ControlRow{K::Edit, "Edit17", 1, {96, 48, 145, kField}, "e.g. dosbox", nullptr, Holds(Field::DosBoxDir)},
-    ControlRow{K::Label, "Label4", 1, {8, 80, 0, 0}, "Game Directory", "Edit2"},
+    ControlRow{K::Label, "Label4", 1, {8, 80, 0, 0}, kGameDirName, "Edit2"},
     ControlRow{K::Edit, "Edit2", 1, {96, 72, 145, kField}, "e.g. games/doom", nullptr, Holds(Field::GameDir)},
-    ControlRow{K::Label, "Label5", 1, {8, 104, 0, 0}, "Game Executable", "Edit18"},
+    ControlRow{K::Label, "Label5", 1, {8, 104, 0, 0}, kGameExeName, "Edit18"},
     ControlRow{K::Edit, "Edit18", 1, {96, 96, 145, kField}, "e.g. DOOM.EXE", nullptr, Holds(Field::GameExe)},
     ControlRow{K::Label, "Label6", 1, {8, 128, 0, 0}, "GP2X Overclock", "ComboBox2"},
     // Only remembered by the save, never written: a text that is no item is simply no pick.
@@ -40,10 +42,10 @@ constexpr std::array kMainWindow{
     ControlRow{K::Label, "Label8", 1, {8, 184, 0, 0}, ".."},
     ControlRow{K::Label, "Label9", 1, {8, 200, 0, 0}, ".."},
     ControlRow{K::Label, "Label10", 1, {328, 8, 0, 0}, "Gp2X Virtual Hardware Configuration"},
-    ControlRow{K::Label, "Label11", 1, {296, 32, 0, 0}, "CPU Cycles", "ComboBox1"},
+    ControlRow{K::Label, "Label11", 1, {296, 32, 0, 0}, kCyclesListName, "ComboBox1"},
     ControlRow{K::List, "ComboBox1", 1, {384, 32, 161, kField}, "", nullptr,
                Lists(Field::Cycles, CyclesItems)},
-    ControlRow{K::Label, "Label12", 1, {296, 64, 0, 0}, "Amount of RAM", "ComboBox3"},
+    ControlRow{K::Label, "Label12", 1, {296, 64, 0, 0}, kRamListName, "ComboBox3"},
     ControlRow{K::List, "ComboBox3", 1, {384, 56, 161, kField}, "", nullptr,
                Lists(Field::Ram, RamItems)},
     ControlRow{K::Label, "Label13", 1, {296, 104, 0, 0}, "SoundCard"},
@@ -75,38 +77,30 @@ constexpr QRect Pad(int left, int top, int width = 23, int height = 22) {
 }
 constexpr QRect KeyField(int left, int top, int width) { return {left, top, width, kField}; }
 
-constexpr Handler kBind = Handler::BindPad;
-constexpr Handler kNone = Handler::None;
-
 constexpr std::array kPad{
-    PadControl{PadButton::L1, "L1", "L1", "SpeedButton16", Pad(160, 256, 73, 17), "Edit3",
-               KeyField(80, 256, 57), kBind},
-    PadControl{PadButton::Up, "U", "Up", "SpeedButton3", Pad(184, 280), "Edit4",
-               KeyField(80, 280, 57), kNone},
-    PadControl{PadButton::Left, "L", "Left", "SpeedButton4", Pad(160, 304), "Edit5",
-               KeyField(80, 304, 57), kNone},
-    PadControl{PadButton::Down, "D", "Down", "SpeedButton5", Pad(184, 328), "Edit6",
-               KeyField(80, 328, 57), kNone},
-    PadControl{PadButton::Minus, "-", "Volume down", "SpeedButton18", Pad(160, 360, 31, 9), "Edit7",
-               KeyField(80, 352, 57), kBind},
-    PadControl{PadButton::Right, "R", "Right", "SpeedButton6", Pad(208, 304), "Edit8",
-               KeyField(240, 304, 49), kNone},
-    PadControl{PadButton::X, "X", "X", "SpeedButton12", Pad(336, 312), "Edit9",
-               KeyField(264, 280, 49), kBind},
-    PadControl{PadButton::A, "A", "A", "SpeedButton10", Pad(336, 280), "Edit10",
-               KeyField(264, 256, 49), kBind},
-    PadControl{PadButton::Start, "Start", "Start", "SpeedButton14", Pad(320, 352, 41, 17), "Edit11",
-               KeyField(256, 336, 49), kBind},
-    PadControl{PadButton::Plus, "+", "Volume up", "SpeedButton19", Pad(192, 360, 33, 9), "Edit12",
-               KeyField(240, 360, 49), kBind},
-    PadControl{PadButton::R1, "R1", "R1", "SpeedButton17", Pad(336, 256, 65, 17), "Edit13",
-               KeyField(408, 256, 49), kBind},
-    PadControl{PadButton::Y, "Y", "Y", "SpeedButton11", Pad(368, 288), "Edit14",
-               KeyField(408, 288, 49), kBind},
-    PadControl{PadButton::B, "B", "B", "SpeedButton13", Pad(368, 320), "Edit15",
-               KeyField(408, 320, 49), kBind},
-    PadControl{PadButton::Select, "Select", "Select", "SpeedButton15", Pad(368, 352, 41, 17),
-               "Edit16", KeyField(416, 352, 41), kBind},
+    PadControl{PadButton::L1, "L1", "SpeedButton16", Pad(160, 256, 73, 17), "Edit3",
+               KeyField(80, 256, 57)},
+    PadControl{PadButton::Up, "Up", "SpeedButton3", Pad(184, 280), "Edit4", KeyField(80, 280, 57)},
+    PadControl{PadButton::Left, "Left", "SpeedButton4", Pad(160, 304), "Edit5",
+               KeyField(80, 304, 57)},
+    PadControl{PadButton::Down, "Down", "SpeedButton5", Pad(184, 328), "Edit6",
+               KeyField(80, 328, 57)},
+    PadControl{PadButton::Minus, "Volume down", "SpeedButton18", Pad(160, 360, 31, 9), "Edit7",
+               KeyField(80, 352, 57)},
+    PadControl{PadButton::Right, "Right", "SpeedButton6", Pad(208, 304), "Edit8",
+               KeyField(240, 304, 49)},
+    PadControl{PadButton::X, "X", "SpeedButton12", Pad(336, 312), "Edit9", KeyField(264, 280, 49)},
+    PadControl{PadButton::A, "A", "SpeedButton10", Pad(336, 280), "Edit10", KeyField(264, 256, 49)},
+    PadControl{PadButton::Start, "Start", "SpeedButton14", Pad(320, 352, 41, 17), "Edit11",
+               KeyField(256, 336, 49)},
+    PadControl{PadButton::Plus, "Volume up", "SpeedButton19", Pad(192, 360, 33, 9), "Edit12",
+               KeyField(240, 360, 49)},
+    PadControl{PadButton::R1, "R1", "SpeedButton17", Pad(336, 256, 65, 17), "Edit13",
+               KeyField(408, 256, 49)},
+    PadControl{PadButton::Y, "Y", "SpeedButton11", Pad(368, 288), "Edit14", KeyField(408, 288, 49)},
+    PadControl{PadButton::B, "B", "SpeedButton13", Pad(368, 320), "Edit15", KeyField(408, 320, 49)},
+    PadControl{PadButton::Select, "Select", "SpeedButton15", Pad(368, 352, 41, 17), "Edit16",
+               KeyField(416, 352, 41)},
 };
 
 constexpr const char* kPageCaptions[] = {

@@ -14,17 +14,15 @@ namespace orvandel::ui {
 // order they are stacked (first is lowest).
 std::span<const ControlRow> MainWindowControls();
 
-// The pad buttons on page 1, each with its binding field. The ten that bind a key have the
-// handler BindPad; U, L, D and R have none.
+// The pad buttons on page 1, each with its binding field. A button's caption is its
+// PadButtonName. The ten with a pad number bind a key; U, L, D and R do nothing.
 struct PadControl {
   PadButton button;
-  const char* caption;
   const char* spokenName;  // the button in words, for screen readers; its field adds " key"
   const char* buttonName;
   QRect buttonPlace;
   const char* fieldName;
   QRect fieldPlace;
-  Handler handler;
 };
 std::span<const PadControl> PadControls();
 

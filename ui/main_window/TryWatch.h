@@ -30,8 +30,6 @@ class TryWatch : public QObject {
   // as GameTry::Start does; a try already running is refused, and its legend comes to the front.
   void Start(const GameSettings& settings, const std::string& saveFolder);
   bool Running() const { return game_.Running(); }
-  // The running try's legend; null when none runs or the user closed it.
-  LegendWindow* Legend() const { return legend_; }
 
  private:
   void ReportArrived();
