@@ -76,4 +76,9 @@ bool RefuseSystemCall(long number, int error);
 int RunInChild(const std::function<int()>& fn, bool unprivileged = false,
                unsigned watchdogSeconds = 0);
 
+// Runs argv in dir with extra environment, standard input from /dev/null and both outputs
+// into log; gives the exit status as RunInChild does (127: it could not be run).
+int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+               const std::map<std::string, std::string>& env, const std::filesystem::path& log);
+
 }  // namespace orvandel::test
