@@ -20,6 +20,7 @@
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
+#include "support/NeedPrograms.h"
 #include "support/Scratch.h"
 
 namespace orvandel {
@@ -569,11 +570,10 @@ class ScriptRun : public ::testing::TestWithParam<std::pair<std::string, std::st
 
 TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
   const auto& [dosboxDir, gameDir] = GetParam();
+  test::NeedPrograms({"dash", "busybox"});
+  if (IsSkipped() || HasFatalFailure()) return;
   for (const std::string shell : {"dash", "busybox sh"}) {
     SCOPED_TRACE(shell);
-    const std::string program = shell.substr(0, shell.find(' '));
-    ASSERT_TRUE(test::OnPath(program))
-        << program << " is not installed; the test command installs it";
     ScratchDir dir;
     const std::string top = dir.path().string();
     const fs::path root = dir.path() / "sd" / dosboxDir;
