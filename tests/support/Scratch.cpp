@@ -81,6 +81,13 @@ fs::path MemoryBacked() {
   return fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 namespace {
 
 void Record(const fs::path& top, const fs::path& dir, std::map<std::string, std::string>& entries) {

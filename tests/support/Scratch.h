@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class NoSpareDescriptors {
 
 // Memory-backed storage where there is some, so that flushing to disk costs nothing.
 std::filesystem::path MemoryBacked();
+
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& dir = ".");
 
 // Every entry below dir by relative path: a file's bytes, a link's target, or the kind of
 // anything else. Two equal snapshots: nothing was added, removed or changed.

@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -95,16 +96,7 @@ fs::path SaveFolder(const fs::path& folder, const char* golden, const QStringLis
   return folder;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-const std::vector<std::string> kSavedNames{"dosbox.conf", "keen.gpe", "mapper.txt"};
+const std::set<std::string> kSavedNames{"dosbox.conf", "keen.gpe", "mapper.txt"};
 
 // What the window shows for each of the golden saves, written down from the files by hand.
 const QStringList kFullShown{
@@ -363,7 +355,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const fs::path folder = SaveFolder(Here() / "game", "full");
     Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
     Press(Qt::CTRL | Qt::Key_S);
-    QCOMPARE(Names(Here()), std::vector<std::string>{"game"});
+    QCOMPARE(Names(Here()), std::set<std::string>{"game"});
   }
 
   // Ctrl+S is the button, from whichever control has the focus, and types nothing there.
@@ -402,7 +394,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     }
     QCOMPARE(Shown(), before);
     QCOMPARE(Title(), QStringLiteral("Orvandel - "));
-    QCOMPARE(Names(Here()), std::vector<std::string>{});
+    QCOMPARE(Names(Here()), std::set<std::string>{});
 
     const fs::path folder = SaveFolder(Here() / "game", "full");
     Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
@@ -443,7 +435,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QVERIFY(modals[0].chooser);
       QCOMPARE(modals[0].title, QStringLiteral("Save Game Config In"));
       QCOMPARE(modals[0].start, Path(Here() / "home"));
-      QCOMPARE(Names(Here()), (std::vector<std::string>{"home"}));
+      QCOMPARE(Names(Here()), (std::set<std::string>{"home"}));
       modals = Answering({Path(games)}, [&] { Press(Qt::CTRL | Qt::Key_S); });
       QCOMPARE(modals.size(), std::size_t(1));
       QCOMPARE(Title(), QStringLiteral("Orvandel - ~/games/keen"));
