@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/EnvironmentGuard.h"
 #include "ui/Application.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -191,14 +192,12 @@ QUrl Url(const fs::path& path) { return QUrl::fromLocalFile(Path(path)); }
 // HOME for the length of a test.
 class HomeAt {
  public:
-  explicit HomeAt(const fs::path& home) : before_(qgetenv("HOME")) {
+  explicit HomeAt(const fs::path& home) : home_({{"HOME", home.string()}}) {
     fs::create_directories(home);
-    qputenv("HOME", QByteArray::fromStdString(home.string()));
   }
-  ~HomeAt() { qputenv("HOME", before_); }
 
  private:
-  QByteArray before_;
+  EnvironmentGuard home_;
 };
 
 }  // namespace
