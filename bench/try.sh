@@ -7,23 +7,20 @@
 # try's folder goes where the caller's TMPDIR, XDG_RUNTIME_DIR or /tmp say.
 # Usage: try.sh TRY_START WAIT_MAPPED RUNS
 set -euo pipefail
+# shellcheck source=tests/support/x-server.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/x-server.sh"
 try_start=$(realpath "$1") wait_mapped=$(realpath "$2") runs=$3
 root=${TMPDIR:-${XDG_RUNTIME_DIR:-/tmp}}
 work=$(mktemp -d -p /tmp)
-xvfb_pid=''
+x_server_pid=''
 cleanup() {
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$x_server_pid" ] || kill "$x_server_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=$(cat "$work/display")
-export DISPLAY=":$display" HOME=$work/home SDL_AUDIODRIVER=dummy
+start_x_server "$work" 1024x768x24
+export HOME=$work/home SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME" "$work/save" "$work/floor"
 printf '@echo off\r\nexit\r\n' >"$work/save/RUN.BAT"
 "$try_start" write "$work/save" "$work/floor"

@@ -2,9 +2,7 @@
 // The written files on the programs that read them on the handheld: the launch script under
 // busybox sh and dash, dosbox.conf and mapper.txt under Debian's DOSBox, headless; and every key
 // name the keyboard window can produce, on DOSBox's mapper.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +25,7 @@ namespace fs = std::filesystem;
 using test::Fixture;
 using test::NeedPrograms;
 using test::ReadFile;
+using test::RunProgram;
 using test::WriteFile;
 
 struct Row {
@@ -58,25 +57,6 @@ const Row kRows[] = {
 enum class Shell { Busybox, Dash };
 const char* ProgramOf(Shell shell) { return shell == Shell::Dash ? "dash" : "busybox"; }
 void PrintTo(Shell shell, std::ostream* out) { *out << ProgramOf(shell); }
-
-// Runs argv in dir with extra environment, output into log; gives the exit status.
-int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
-               const std::map<std::string, std::string>& env, const fs::path& log) {
-  return test::RunInChild([&] {
-    for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || ::chdir(dir.c_str()) != 0) return 126;
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    return 127;
-  });
-}
 
 // The values of the given keys in an ini-style file.
 std::map<std::string, std::string> Values(const std::string& text,

@@ -4,13 +4,11 @@
 // the window shows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
-#include "output/ShellWords.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
 #include "support/NeedPrograms.h"
@@ -68,11 +66,13 @@ TEST_P(WrittenByDosBox, OpensWithEveryValue) {
             test::OnScratchCard(ReadFile(game / "dosbox.conf"), root) + "echo after\n");
   WriteFile(game / "RUN.BAT", "@echo off\r\nconfig -writeconf written.conf\r\nexit\r\n");
 
-  const std::string command = "cd " + SingleQuoted(game.string()) +
-                              " && HOME=" + SingleQuoted((root / "home").string()) +
-                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 dosbox "
-                              "-conf dosbox.conf >dosbox.log 2>&1 </dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(game / "dosbox.log");
+  ASSERT_EQ(test::RunProgram({"timeout", "30", "dosbox", "-conf", "dosbox.conf"}, game,
+                             {{"HOME", (root / "home").string()},
+                              {"SDL_VIDEODRIVER", "dummy"},
+                              {"SDL_AUDIODRIVER", "dummy"}},
+                             game / "dosbox.log"),
+            0)
+      << ReadFile(game / "dosbox.log");
   std::string written = ReadFile(game / "written.conf");
   ASSERT_NE(written.find("# This is the configuration file for DOSBox"), std::string::npos);
   ASSERT_NE(written.find("\nmachine=svga_s3\n"), std::string::npos);

@@ -147,29 +147,10 @@ struct Ran {
   std::string out;
 };
 
-Ran Execute(const std::vector<std::string>& argv) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipe[1], 1);
-    ::dup2(pipe[1], 2);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(pipe[1]);
+Ran Execute(const std::vector<std::string>& argv, const fs::path& log) {
   Ran ran;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, n);
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ran.status = test::RunProgram(argv, fs::current_path(), {}, log);
+  ran.out = ReadFile(log);
   return ran;
 }
 
@@ -296,15 +277,18 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
 
   GameTry game;
   game.Start(s, dosBox.Save().string());
-  const Ran window = Execute(
-      {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "DOSBox"});
+  const fs::path xdotoolLog = dosBox.Root() / "xdotool.log";
+  const Ran window =
+      Execute({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "DOSBox"},
+              xdotoolLog);
   ASSERT_EQ(window.status, 0) << window.out << "\nDOSBox said:\n" << dosBox.Log();
   const std::string id = window.out.substr(0, window.out.find('\n'));
   // Keys pressed before DOSBox reads its keyboard are lost: press again until DOS answers.
   // B is bound to nothing and must reach DOS as nothing.
   const fs::path saw = dosBox.Save() / "SAW.TXT";
   for (int attempt = 0; attempt < 5 && !fs::exists(saw); ++attempt) {
-    const Ran pressed = Execute({"xdotool", "windowfocus", "--sync", id, "key", "b", pcKey});
+    const Ran pressed =
+        Execute({"xdotool", "windowfocus", "--sync", id, "key", "b", pcKey}, xdotoolLog);
     EXPECT_EQ(pressed.status, 0) << pressed.out;
     test::Eventually([&] { return fs::exists(saw); }, std::chrono::seconds(2));
   }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "support/Scratch.h"
@@ -22,15 +20,6 @@ inline void Check(bool ok, const std::string& what) {
 }
 
 // A directory of the target's own in memory-backed storage, made current and removed at exit.
-inline void EnterFuzzDirectory(const char* prefix) {
-  std::string pattern = (MemoryBacked() / (std::string(prefix) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
-  std::filesystem::current_path(pattern);
-  std::atexit([] {
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(here);
-  });
-}
+inline void EnterFuzzDirectory() { static ScratchDir dir(MemoryBacked()); }
 
 }  // namespace orvandel::test

@@ -67,7 +67,7 @@ void Save(const GameSettings& settings, const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory("orvandel-fuzz-read");
+  test::EnterFuzzDirectory();
   return 0;
 }
 

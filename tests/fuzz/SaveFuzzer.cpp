@@ -233,7 +233,7 @@ void WriteEarlierSave(const GameSettings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory("orvandel-fuzz");
+  test::EnterFuzzDirectory();
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
+#include "support/NeedPrograms.h"
 #include "support/Scratch.h"
 
 namespace orvandel {
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 using test::Fixture;
 using test::ReadFile;
 using test::ScratchDir;
-
-std::set<std::string> Entries(const fs::path& dir = ".") {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
 
 void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe") {
   const std::string dir = "output/golden/" + set + "/";
@@ -47,10 +42,10 @@ TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
   ScratchDir dir;
   GameConfigSave save;
   save.SaveGameConfig(test::FullSettings());
-  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
   save.SaveGameConfig(test::FreshSettings());
-  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("fresh");
 }
 
@@ -68,7 +63,7 @@ TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile)
   }
   EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
-  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(test::Names().size(), 2u);
 }
 
 TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
@@ -83,7 +78,7 @@ TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
     EXPECT_EQ(e.Explanation(),
               "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   }
-  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
 }
 
@@ -105,7 +100,7 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
       /*unprivileged=*/true);
   EXPECT_EQ(status, 5);
   EXPECT_EQ(ReadFile("dosbox.conf"), "kept\n");
-  EXPECT_EQ(Entries(), std::set<std::string>{"dosbox.conf"});
+  EXPECT_EQ(test::Names(), std::set<std::string>{"dosbox.conf"});
 }
 
 struct PartialSave {
@@ -154,7 +149,7 @@ TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
   for (const char* file : p.written) {
     EXPECT_EQ(ReadFile(file), Fixture(std::string("output/golden/full/") + file)) << file;
   }
-  EXPECT_EQ(Entries().size(), p.written.size() + (p.blocked ? 1 : 0));
+  EXPECT_EQ(test::Names().size(), p.written.size() + (p.blocked ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +188,7 @@ TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysW
     s.GameName = name;
     EXPECT_THROW(save.SaveGameConfig(s), InvalidSettings);
   }
-  EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
 }
 
@@ -259,7 +254,7 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   } catch (const InvalidSettings& e) {
     EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
   }
-  EXPECT_EQ(Entries(), std::set<std::string>{"mapper.txt"});
+  EXPECT_EQ(test::Names(), std::set<std::string>{"mapper.txt"});
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
 }
 
@@ -330,7 +325,7 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
     EXPECT_EQ(e.pad(), PadButton::L1);
     EXPECT_STREQ(e.what(), "must not contain a line break or a NUL character");
   }
-  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(test::Names().empty());
 }
 
 mode_t ModeOf(const char* name) {
@@ -404,7 +399,7 @@ TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
     if (status == 99) GTEST_SKIP() << "this system cannot filter a process's system calls";
     EXPECT_EQ(status, 0);
     ExpectGolden("fresh");
-    EXPECT_EQ(Entries(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+    EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   }
 }
 
@@ -525,14 +520,14 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   ScratchDir dir;
   StoppedSave other("other.gpe");
   GameConfigSave().SaveGameConfig(test::FreshSettings());
-  const auto names = Entries();
+  const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
             1);
   EXPECT_EQ(other.Finish(), 0);
   EXPECT_EQ(ReadFile("other.gpe"), std::string(3 * TextOutputFile::kBufferSize, 'o'));
-  EXPECT_EQ(Entries(),
+  EXPECT_EQ(test::Names(),
             (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
 }
 
@@ -559,7 +554,7 @@ TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
   int status = 0;
   ASSERT_EQ(::waitpid(other, &status, 0), other);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(Entries(),
+  EXPECT_EQ(test::Names(),
             (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
 }
 
@@ -569,11 +564,10 @@ class ScriptRun : public ::testing::TestWithParam<std::pair<std::string, std::st
 
 TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
   const auto& [dosboxDir, gameDir] = GetParam();
+  test::NeedPrograms({"dash", "busybox"});
+  if (IsSkipped() || HasFatalFailure()) return;
   for (const std::string shell : {"dash", "busybox sh"}) {
     SCOPED_TRACE(shell);
-    const std::string program = shell.substr(0, shell.find(' '));
-    ASSERT_TRUE(test::OnPath(program))
-        << program << " is not installed; the test command installs it";
     ScratchDir dir;
     const std::string top = dir.path().string();
     const fs::path root = dir.path() / "sd" / dosboxDir;

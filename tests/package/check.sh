@@ -8,14 +8,16 @@
 # --try FOLDER.
 # Usage: check.sh PACKAGE.deb
 set -euo pipefail
+# shellcheck source=tests/support/x-server.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/x-server.sh"
 deb=$(realpath "$1")
 golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../output/golden/fresh" && pwd)
 golden_full=$golden/../full
 work=$(mktemp -d)
-xvfb_pid='' program_pid=''
+x_server_pid='' program_pid=''
 cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$x_server_pid" ] || kill "$x_server_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -124,13 +126,7 @@ done
 # FOLDER: the program starts in another directory, and "Save Game Config" writes into FOLDER;
 # the display comes as Qt's "-display" option, which must pass the command line untouched and
 # wins over a DISPLAY that is not there, after a Wayland display that is not there either.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY  # for xdotool; the program is given it as Qt's standard option
+start_x_server "$work" 1024x768x24  # DISPLAY for xdotool; the program gets it as -display
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir "$work/saves" "$work/elsewhere" "$work/game"
 # Starts the program from another directory on FOLDER and finds its window by the title. The

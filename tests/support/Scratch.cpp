@@ -81,6 +81,13 @@ fs::path MemoryBacked() {
   return fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 namespace {
 
 void Record(const fs::path& top, const fs::path& dir, std::map<std::string, std::string>& entries) {
@@ -185,6 +192,24 @@ int RunInChild(const std::function<int()>& fn, bool unprivileged, unsigned watch
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
+}
+
+int RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+               const std::map<std::string, std::string>& env, const fs::path& log) {
+  return RunInChild([&] {
+    for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || ::chdir(dir.c_str()) != 0) return 126;
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    return 127;
+  });
 }
 
 }  // namespace orvandel::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class NoSpareDescriptors {
 // Memory-backed storage where there is some, so that flushing to disk costs nothing.
 std::filesystem::path MemoryBacked();
 
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& dir = ".");
+
 // Every entry below dir by relative path: a file's bytes, a link's target, or the kind of
 // anything else. Two equal snapshots: nothing was added, removed or changed.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir = ".");
@@ -75,5 +79,10 @@ bool RefuseSystemCall(long number, int error);
 // (128 + SIGALRM).
 int RunInChild(const std::function<int()>& fn, bool unprivileged = false,
                unsigned watchdogSeconds = 0);
+
+// Runs argv in dir with extra environment, standard input from /dev/null and both outputs
+// into log; gives the exit status as RunInChild does (127: it could not be run).
+int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+               const std::map<std::string, std::string>& env, const std::filesystem::path& log);
 
 }  // namespace orvandel::test

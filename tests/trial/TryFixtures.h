@@ -2,68 +2,20 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <thread>
-#include <utility>
 
+#include "support/EnvironmentGuard.h"
 #include "support/Scratch.h"
 
 namespace orvandel::test {
-
-using Variables = std::initializer_list<std::pair<std::string, std::optional<std::string>>>;
-
-// Sets environment variables (nullopt: unset) for its lifetime, then puts them back.
-class EnvironmentGuard {
- public:
-  EnvironmentGuard() = default;
-  explicit EnvironmentGuard(Variables values) {
-    for (const auto& [key, value] : values) Change(key, value);
-  }
-  ~EnvironmentGuard() {
-    for (const auto& [key, value] : saved_) Set(key, value);
-  }
-  EnvironmentGuard(const EnvironmentGuard&) = delete;
-  EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-  void Change(const std::string& key, const std::optional<std::string>& value) {
-    if (!saved_.contains(key)) {
-      const char* old = std::getenv(key.c_str());
-      saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    Set(key, value);
-  }
-
- private:
-  static void Set(const std::string& key, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(key.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(key.c_str());
-    }
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // A program: an executable shell script of that body.
 inline void WriteProgram(const std::filesystem::path& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-// The names in a folder.
-inline std::set<std::string> Names(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // Whether cond holds within the time, asked every 20 ms.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "support/EnvironmentGuard.h"
 #include "support/Scratch.h"
 #include "ui/DisplayCheck.h"
 
@@ -175,20 +176,10 @@ TEST_P(DisplayCheck, FindsWhatQtWouldTry) {
   const Row& row = GetParam();
   const char* names[] = {"DISPLAY",         "WAYLAND_DISPLAY",  "WAYLAND_SOCKET",
                          "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"};
-  std::map<std::string, std::optional<std::string>> saved;
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    ::unsetenv(name);
-  }
-  for (const auto& [name, value] : row.environment) ::setenv(name.c_str(), fill(value).c_str(), 1);
+  test::EnvironmentGuard environment;
+  for (const char* name : names) environment.Change(name, std::nullopt);
+  for (const auto& [name, value] : row.environment) environment.Change(name, fill(value));
   EXPECT_EQ(MissingDisplay(fill(row.platformOption), fill(row.displayOption)), fill(row.missing));
-  for (const auto& [name, value] : saved) {
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
 }
 
 const std::string kUnset = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";

@@ -16,10 +16,12 @@
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/EnvironmentGuard.h"
 #include "ui/Application.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -95,16 +97,7 @@ fs::path SaveFolder(const fs::path& folder, const char* golden, const QStringLis
   return folder;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-const std::vector<std::string> kSavedNames{"dosbox.conf", "keen.gpe", "mapper.txt"};
+const std::set<std::string> kSavedNames{"dosbox.conf", "keen.gpe", "mapper.txt"};
 
 // What the window shows for each of the golden saves, written down from the files by hand.
 const QStringList kFullShown{
@@ -199,14 +192,12 @@ QUrl Url(const fs::path& path) { return QUrl::fromLocalFile(Path(path)); }
 // HOME for the length of a test.
 class HomeAt {
  public:
-  explicit HomeAt(const fs::path& home) : before_(qgetenv("HOME")) {
+  explicit HomeAt(const fs::path& home) : home_({{"HOME", home.string()}}) {
     fs::create_directories(home);
-    qputenv("HOME", QByteArray::fromStdString(home.string()));
   }
-  ~HomeAt() { qputenv("HOME", before_); }
 
  private:
-  QByteArray before_;
+  EnvironmentGuard home_;
 };
 
 }  // namespace
@@ -363,7 +354,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const fs::path folder = SaveFolder(Here() / "game", "full");
     Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
     Press(Qt::CTRL | Qt::Key_S);
-    QCOMPARE(Names(Here()), std::vector<std::string>{"game"});
+    QCOMPARE(Names(Here()), std::set<std::string>{"game"});
   }
 
   // Ctrl+S is the button, from whichever control has the focus, and types nothing there.
@@ -402,7 +393,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     }
     QCOMPARE(Shown(), before);
     QCOMPARE(Title(), QStringLiteral("Orvandel - "));
-    QCOMPARE(Names(Here()), std::vector<std::string>{});
+    QCOMPARE(Names(Here()), std::set<std::string>{});
 
     const fs::path folder = SaveFolder(Here() / "game", "full");
     Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
@@ -443,7 +434,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QVERIFY(modals[0].chooser);
       QCOMPARE(modals[0].title, QStringLiteral("Save Game Config In"));
       QCOMPARE(modals[0].start, Path(Here() / "home"));
-      QCOMPARE(Names(Here()), (std::vector<std::string>{"home"}));
+      QCOMPARE(Names(Here()), (std::set<std::string>{"home"}));
       modals = Answering({Path(games)}, [&] { Press(Qt::CTRL | Qt::Key_S); });
       QCOMPARE(modals.size(), std::size_t(1));
       QCOMPARE(Title(), QStringLiteral("Orvandel - ~/games/keen"));

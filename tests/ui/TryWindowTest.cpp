@@ -136,12 +136,10 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(FileLines(Record("argv")),
              (std::vector<std::string>{"-conf", folder + "/dosbox.conf"}));
     QCOMPARE(FileLines(Record("cwd")), std::vector<std::string>{saveFolder.string()});
-    std::vector<std::string> expected;
-    std::istringstream golden(Fixture("output/golden/full/dosbox.conf"));
-    for (std::string line; std::getline(golden, line);) expected.push_back(line);
-    expected.at(4) = "mapperfile=" + folder + "/mapper.txt";
-    expected.at(47) = "mount C \"" + saveFolder.string() + "\"";
-    QCOMPARE(ReadFile(Record("files/dosbox.conf")), Joined(expected));
+    const QString mapperLine = QString::fromStdString("5:mapperfile=" + folder + "/mapper.txt");
+    QCOMPARE(ReadFile(Record("files/dosbox.conf")),
+             GoldenWith("full/dosbox.conf", {mapperLine, QStringLiteral("48:mount C \"@\"")},
+                        saveFolder.string()));
     for (const char* file : {"keen.gpe", "mapper.txt"}) {
       QCOMPARE(ReadFile(Record("files") / file),
                Fixture(std::string("output/golden/full/") + file));
