@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/Scratch.h"
@@ -21,5 +22,11 @@ inline void Check(bool ok, const std::string& what) {
 
 // A directory of the target's own in memory-backed storage, made current and removed at exit.
 inline void EnterFuzzDirectory() { static ScratchDir dir(MemoryBacked()); }
+// Each input starts from that directory emptied of what the one before left.
+inline void EmptyFuzzDirectory() {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    std::filesystem::remove_all(entry.path());
+  }
+}
 
 }  // namespace orvandel::test

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  test::EmptyFuzzDirectory();
   fs::create_directory("in");
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   MakeEntries(input);

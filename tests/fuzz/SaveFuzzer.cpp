@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  test::EmptyFuzzDirectory();
   const GameSettings s = Decode(data, size);
   if (!(FlagsOf(data, size) & kNoEarlierSave)) WriteEarlierSave(s);
   const auto before = test::Snapshot();
