@@ -12,10 +12,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "output/PlatformFile.h"
+#include "platform/ReadWrite.h"
 
 namespace orvandel::platform {
 
@@ -58,20 +60,11 @@ Failure FailureOf(int err) {
 constexpr const char* kNotRegular = "Not a regular file";
 
 std::optional<mode_t> UmaskFromProc() {
-  int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::array<char, 4096> text{};
-  std::size_t used = 0;
-  for (ssize_t n; used + 1 < text.size(); used += static_cast<std::size_t>(n)) {
-    n = ::read(fd, text.data() + used, text.size() - 1 - used);
-    if (n < 0 && errno == EINTR) {
-      n = 0;
-      continue;
-    }
-    if (n <= 0) break;
-  }
-  ::close(fd);
-  const char* line = std::strstr(text.data(), "\nUmask:");
+  const Descriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  std::string text;
+  (void)ReadAppend(fd.get(), text, 4095);
+  const char* line = std::strstr(text.c_str(), "\nUmask:");
   if (!line) return std::nullopt;
   char* end = nullptr;
   const unsigned long mask = std::strtoul(line + 7, &end, 8);
@@ -109,12 +102,6 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-int Close(int fd) {
-  // After EINTR the descriptor is already released on Linux: retrying could close another one.
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
-}
-
 // Whether this process may write the existing regular file, checked before anything is
 // written since a rename ignores the file's own write bit. Its owner with the owner's write
 // bit may (ACLs never narrow the owner); anyone else asks the system for its effective ids
@@ -137,58 +124,33 @@ Failure CheckWritable(const std::string& path, const struct stat& st, bool execu
   return {};
 }
 
-void FlushDirectory(const std::string& dir) {
-  // The rename has happened; a directory that cannot be opened or flushed changes nothing.
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
+void FlushDirectory(int dir) {
+  // The rename has happened; a directory that cannot be flushed changes nothing.
+  while (::fsync(dir) != 0 && errno == EINTR) {
   }
-  (void)Close(fd);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Creates the temporary file beside the target and holds a lock on it while this save lives.
-// A clean-up may take the file between its creation and the lock; then another one is made.
 Failure CreateTemporary(Replacement& file) {
-  const std::string pattern = file.directory + (file.directory.back() == '/' ? "" : "/") +
-                              std::string(kTemporaryPrefix) + "XXXXXX";
-  int err = EAGAIN;  // should every attempt be taken away
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file.temporary = pattern;
-    int fd;
-    do {
-      fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      err = errno;
-      break;
-    }
-    if (HoldNew(fd)) {
-      file.handle = fd;
-      return {};
-    }
-    (void)Close(fd);  // the clean-up that holds it removes it
+  // Opened for reading, so that it can be flushed; a folder this user may only search is
+  // written all the same.
+  file.folder.Reset(::open(file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!file.folder) {
+    file.folder.Reset(::open(file.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  file.temporary.clear();
-  return FailureOf(err);
+  if (!file.folder) return FailureOf(errno);
+  RandomLetters random;
+  MadeEntry made = MakeHeld(file.folder.get(), kTemporaryShape, EntryKind::File, 0600, random);
+  if (!made.fd) return FailureOf(made.error);
+  file.handle = std::move(made.fd);
+  file.temporary = std::move(made.name);
+  return {};
 }
 
 // How a file system without permission bits (FAT, exFAT) refuses to set them.
 bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
 
 }  // namespace
-
-bool HoldNew(int fd) {
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
-}
 
 Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
   KeepFileSizeLimitFromKilling();
@@ -220,87 +182,53 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
 }
 
 void RemoveStaleTemporaries(const Replacement& file) {
-  DIR* entries = ::opendir(file.directory.c_str());
-  if (!entries) return;
-  const int dirFd = ::dirfd(entries);
-  const std::string_view own =
-      std::string_view(file.temporary).substr(file.temporary.rfind('/') + 1);
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (!IsTemporaryName(name) || name == own) continue;
-    // Regular files only, each looked at without following a link and opened without waiting.
-    struct stat named, opened;
-    if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
-        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(named.st_mode)) {
-      continue;
-    }
-    const int fd =
-        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    // Unlocked: the save that made it is gone.
-    if (::fstat(fd, &opened) == 0 && SameFile(named, opened) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      (void)::unlinkat(dirFd, entry->d_name, 0);
-    }
-    (void)Close(fd);
-  }
-  ::closedir(entries);
+  (void)RemoveLeftovers(file.folder.get(), kTemporaryShape, EntryKind::File, file.temporary);
 }
 
-Failure WriteFile(FileHandle handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(handle, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailureOf(errno);
-    }
-    if (n == 0) return FailureOf(EIO);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+Failure WriteFile(const Descriptor& handle, const char* data, std::size_t size) {
+  if (const int err = WriteAll(handle.get(), data, size)) return FailureOf(err);
   return {};
 }
 
 Failure CommitReplace(Replacement& file) {
+  const int fd = file.handle.get();
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
   // system without owners refuses it; the file is still whole.
   if (file.owner >= 0) {
     // Kept by the result, not a cast: a fortified build insists that it is looked at.
     [[maybe_unused]] const int given =
-        ::fchown(file.handle, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
+        ::fchown(fd, static_cast<uid_t>(file.owner), static_cast<gid_t>(file.group));
   }
   // Any other failure would leave a script that cannot run, or a file more open than it was.
   int err = 0;
-  while (::fchmod(file.handle, static_cast<mode_t>(file.mode)) != 0) {
+  while (::fchmod(fd, static_cast<mode_t>(file.mode)) != 0) {
     if (errno == EINTR) continue;
     if (!HoldsNoModes(errno)) err = errno;
     break;
   }
-  while (err == 0 && ::fsync(file.handle) != 0) {
+  while (err == 0 && ::fsync(fd) != 0) {
     if (errno == EINTR) continue;
     if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
     break;
   }
   // The lock stays on a second descriptor until the rename: once unlocked, the file would be
   // another save's to clean up. The close still reports what it alone can tell.
-  const int holder = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
-  const int closed = Close(file.handle);
-  file.handle = -1;
+  const Descriptor holder(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  const int closed = file.handle.Close();
   if (err == 0) err = closed;
-  if (err == 0 && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
-  if (err != 0) (void)::unlink(file.temporary.c_str());
-  if (holder >= 0) (void)Close(holder);
+  const int dir = file.folder.get();
+  const char* temporary = file.temporary.c_str();
+  if (err == 0 && ::renameat(dir, temporary, AT_FDCWD, file.target.c_str()) != 0) err = errno;
+  if (err != 0) (void)::unlinkat(dir, temporary, 0);
   file.temporary.clear();
   if (err != 0) return FailureOf(err);
-  FlushDirectory(file.directory);
+  FlushDirectory(dir);
   return {};
 }
 
 void AbandonReplace(Replacement& file) {
-  if (file.handle >= 0 && !file.temporary.empty()) (void)Close(file.handle);
-  file.handle = -1;
-  if (!file.temporary.empty()) (void)::unlink(file.temporary.c_str());
+  file.handle.Close();
+  if (!file.temporary.empty()) (void)::unlinkat(file.folder.get(), file.temporary.c_str(), 0);
   file.temporary.clear();
 }
 

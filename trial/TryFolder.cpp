@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel {
 
