@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "platform/TemporaryEntries.h"
 
 namespace orvandel {

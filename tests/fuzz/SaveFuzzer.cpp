@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "output/OutputError.h"
 #include "support/Scratch.h"
 
@@ -257,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   GameConfigSave save;
   try {
-    save.SaveGameConfig(s);
+    save.Save(s);
   } catch (const InvalidSettings&) {
     Check(test::Snapshot() == before, "a refusal changed a file");
     return 0;

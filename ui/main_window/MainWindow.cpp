@@ -401,7 +401,7 @@ void MainWindow::SaveGameConfig() {
   // From the menu the current directory is the home folder, where files of different games
   // would replace each other.
   if (saveFolder_.AsksFirst()) return SaveGameConfigIn();
-  save_.SaveGameConfig(SettingsToSave());
+  save_.Save(SettingsToSave());
 }
 
 void MainWindow::SaveGameConfigIn() {
@@ -414,7 +414,7 @@ void MainWindow::SaveGameConfigIn() {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  save_.SaveGameConfig(settings);
+  save_.Save(settings);
 }
 
 void MainWindow::OpenGameConfig() {

@@ -16,41 +16,51 @@
 #include <string_view>
 #include <utility>
 
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
 #include "platform/ReadWrite.h"
 
-namespace orvandel::platform {
+namespace orvandel {
+
+using platform::Descriptor;
+using platform::EntryKind;
 
 namespace {
 
-// The Windows system code closest to each cause, so a fault reads the same on every platform.
+// The Windows system code closest to each cause (see OutputError.h for why these numbers).
 struct ErrnoCode {
   int err;
   int code;
 };
 
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 3},  // ERROR_PATH_NOT_FOUND: a directory of the path, or a link's target, is missing
-    {ENOTDIR, 3},        {EMFILE, 4},  // ERROR_TOO_MANY_OPEN_FILES
-    {ENFILE, 4},         {EACCES, 5},  // ERROR_ACCESS_DENIED
-    {EPERM, 5},          {EROFS, 5},   {EISDIR, 5},
-    {ETXTBSY, 5},        {ENXIO, 5},    // a FIFO without reader or a socket: not a file to replace
-    {ENODEV, 5},         {ENOMEM, 8},   // ERROR_NOT_ENOUGH_MEMORY
-    {EXDEV, 17},                        // ERROR_NOT_SAME_DEVICE
-    {EAGAIN, 33},                       // ERROR_LOCK_VIOLATION: a mandatory lock refused the open
-    {EEXIST, 80},                       // ERROR_FILE_EXISTS: no free temporary name
-    {EINVAL, 87},                       // ERROR_INVALID_PARAMETER
-    {ENOSPC, 112},                      // ERROR_DISK_FULL
-    {EDQUOT, 112},       {EBUSY, 170},  // ERROR_BUSY: a mount point in the way
-    {ENAMETOOLONG, 206},                // ERROR_FILENAME_EXCED_RANGE
-    {EFBIG, 223},                       // ERROR_FILE_TOO_LARGE: the process's file-size limit
-    {EIO, 1117},                        // ERROR_IO_DEVICE
-    {ELOOP, 1921},                      // ERROR_CANT_RESOLVE_FILENAME: a loop of links
+    {ENOENT, 3},    // ERROR_PATH_NOT_FOUND: a directory of the path, or a link's target, is missing
+    {ENOTDIR, 3},   // ERROR_PATH_NOT_FOUND: a file where the path needs a directory
+    {EMFILE, 4},    // ERROR_TOO_MANY_OPEN_FILES: this process's
+    {ENFILE, 4},    // ERROR_TOO_MANY_OPEN_FILES: the system's
+    {EACCES, 5},    // ERROR_ACCESS_DENIED
+    {EPERM, 5},     // ERROR_ACCESS_DENIED: refused whatever the permission bits
+    {EROFS, 5},     // ERROR_ACCESS_DENIED: a read-only file system
+    {EISDIR, 5},    // ERROR_ACCESS_DENIED: a directory under the name
+    {ETXTBSY, 5},   // ERROR_ACCESS_DENIED: a program running from the file
+    {ENXIO, 5},     // ERROR_ACCESS_DENIED: a FIFO without reader or a socket
+    {ENODEV, 5},    // ERROR_ACCESS_DENIED: a device, not a file to replace
+    {ENOMEM, 8},    // ERROR_NOT_ENOUGH_MEMORY
+    {EXDEV, 17},    // ERROR_NOT_SAME_DEVICE
+    {EAGAIN, 33},   // ERROR_LOCK_VIOLATION: a mandatory lock refused the open
+    {EEXIST, 80},   // ERROR_FILE_EXISTS: no free temporary name
+    {EINVAL, 87},   // ERROR_INVALID_PARAMETER
+    {ENOSPC, 112},  // ERROR_DISK_FULL
+    {EDQUOT, 112},  // ERROR_DISK_FULL: this user's quota
+    {EBUSY, 170},   // ERROR_BUSY: a mount point in the way
+    {ENAMETOOLONG, 206},  // ERROR_FILENAME_EXCED_RANGE
+    {EFBIG, 223},         // ERROR_FILE_TOO_LARGE: the process's file-size limit
+    {EIO, 1117},          // ERROR_IO_DEVICE
+    {ELOOP, 1921},        // ERROR_CANT_RESOLVE_FILENAME: a loop of links
 };
 
 constexpr int kGeneralFailure = 31;  // ERROR_GEN_FAILURE, for any cause not listed
 
-Failure FailureOf(int err) {
+FileFailure FailureOf(int err) {
   for (const auto& row : kErrnoCodes) {
     if (row.err == err) return {row.code, std::strerror(err)};
   }
@@ -63,7 +73,7 @@ std::optional<mode_t> UmaskFromProc() {
   const Descriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   std::string text;
-  (void)ReadAppend(fd.get(), text, 4095);
+  (void)platform::ReadAppend(fd.get(), text, 4095);
   const char* line = std::strstr(text.c_str(), "\nUmask:");
   if (!line) return std::nullopt;
   char* end = nullptr;
@@ -107,8 +117,8 @@ std::string DirectoryOf(const std::string& path) {
 // bit may (ACLs never narrow the owner); anyone else asks the system for its effective ids
 // (bits, ACLs, a read-only mount), which opens nothing. The file's permission bits, owner and
 // group are kept.
-Failure CheckWritable(const std::string& path, const struct stat& st, bool executable,
-                      Replacement& file) {
+FileFailure CheckWritable(const std::string& path, const struct stat& st, bool executable,
+                          Replacement& file) {
   const uid_t uid = ::geteuid();
   const bool owner = st.st_uid == uid;
   if (!(owner && (st.st_mode & S_IWUSR)) &&
@@ -131,7 +141,7 @@ void FlushDirectory(int dir) {
 }
 
 // Creates the temporary file beside the target and holds a lock on it while this save lives.
-Failure CreateTemporary(Replacement& file) {
+FileFailure CreateTemporary(Replacement& file) {
   // Opened for reading, so that it can be flushed; a folder this user may only search is
   // written all the same.
   file.folder.Reset(::open(file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -139,8 +149,9 @@ Failure CreateTemporary(Replacement& file) {
     file.folder.Reset(::open(file.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (!file.folder) return FailureOf(errno);
-  RandomLetters random;
-  MadeEntry made = MakeHeld(file.folder.get(), kTemporaryShape, EntryKind::File, 0600, random);
+  platform::RandomLetters random;
+  platform::MadeEntry made =
+      platform::MakeHeld(file.folder.get(), kTemporaryShape, EntryKind::File, 0600, random);
   if (!made.fd) return FailureOf(made.error);
   file.handle = std::move(made.fd);
   file.temporary = std::move(made.name);
@@ -152,7 +163,7 @@ bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPN
 
 }  // namespace
 
-Failure BeginReplace(const std::string& name, bool executable, Replacement& file) {
+FileFailure BeginReplace(const std::string& name, bool executable, Replacement& file) {
   KeepFileSizeLimitFromKilling();
   file = Replacement{};
   if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character"};
@@ -182,15 +193,16 @@ Failure BeginReplace(const std::string& name, bool executable, Replacement& file
 }
 
 void RemoveStaleTemporaries(const Replacement& file) {
-  (void)RemoveLeftovers(file.folder.get(), kTemporaryShape, EntryKind::File, file.temporary);
+  (void)platform::RemoveLeftovers(file.folder.get(), kTemporaryShape, EntryKind::File,
+                                  file.temporary);
 }
 
-Failure WriteFile(const Descriptor& handle, const char* data, std::size_t size) {
-  if (const int err = WriteAll(handle.get(), data, size)) return FailureOf(err);
+FileFailure WriteFile(const Descriptor& handle, const char* data, std::size_t size) {
+  if (const int err = platform::WriteAll(handle.get(), data, size)) return FailureOf(err);
   return {};
 }
 
-Failure CommitReplace(Replacement& file) {
+FileFailure CommitReplace(Replacement& file) {
   const int fd = file.handle.get();
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
   // system without owners refuses it; the file is still whole.
@@ -243,4 +255,4 @@ std::string AbsoluteName(const std::string& name) {
   return dir + (dir.back() == '/' ? "" : "/") + name;
 }
 
-}  // namespace orvandel::platform
+}  // namespace orvandel
