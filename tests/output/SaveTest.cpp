@@ -387,7 +387,9 @@ TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
     SCOPED_TRACE(std::strerror(refusal));
     ScratchDir dir;
     test::WriteFile("dosbox.conf", "old\n");
+    ::chmod("dosbox.conf", 0666);  // bits a new file would not get, so they are set
     const int status = test::RunInChild([refusal] {
+      ::umask(022);
       if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
       try {
         GameConfigSave().Save(test::FreshSettings());
@@ -442,7 +444,7 @@ class StoppedSave {
       try {
         TextOutputFile file;
         file.Open(name);
-        file.Write(std::string(3 * TextOutputFile::kBufferSize, 'o'));
+        file.Write(std::string(384, 'o'));
         char c = 'r';
         if (::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1) {
           file.Close();
@@ -526,9 +528,37 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
                           [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
             1);
   EXPECT_EQ(other.Finish(), 0);
-  EXPECT_EQ(ReadFile("other.gpe"), std::string(3 * TextOutputFile::kBufferSize, 'o'));
+  EXPECT_EQ(ReadFile("other.gpe"), std::string(384, 'o'));
   EXPECT_EQ(test::Names(),
             (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
+}
+
+// Leftovers are looked for at a folder's first save in a run, and again while another save was
+// found at work there; a run that found the folder clean does not look again.
+TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSaveAtWork) {
+  ScratchDir dir;
+  const auto leftovers = [] {
+    std::set<std::string> found;
+    for (const auto& name : test::Names()) {
+      if (name.starts_with(".orvandel-")) found.insert(name);
+    }
+    return found;
+  };
+  GameConfigSave save;
+  {
+    StoppedSave other("other.gpe");
+    save.Save(test::FreshSettings());
+    ASSERT_EQ(leftovers().size(), 1u);  // still held
+  }                                     // killed
+  save.Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
+
+  StoppedSave("other.gpe").Kill();
+  save.Save(test::FreshSettings());
+  EXPECT_EQ(leftovers().size(), 1u);  // this run had found the folder clean
+  GameConfigSave().Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
 }
 
 // Each save clears the folder while the other may be making its temporary file.
