@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "reading/LoadGameConfig.h"
 #include "support/Scratch.h"
 
 namespace orvandel {
@@ -112,6 +114,18 @@ TEST_P(OtherUsersLinks, AreRefusedBeforeAnythingIsWrittenAndTrustedOnesFollowed)
 
   const int status = test::RunInChild([&] {
     if (!BecomeUser(kVictim) || ::chdir(folder.c_str()) != 0) return 125;
+    // Opened, the link is read, and a note says whose it is; a launch script is known by what
+    // it says, and the thesis is not one, so it is not read as one.
+    const bool noted = c.refusal && std::string_view(c.name) != "keen.gpe";
+    const std::string note = std::string(c.name) + ": a link owned by another user (" +
+                             (c.refusal ? c.refusal : "") +
+                             "): read, but a save does not follow it\n";
+    const LoadedGameConfig loaded = LoadGameConfig("");
+    const std::string notes = NotesText(loaded.notes);
+    if ((notes.find(note) != std::string::npos) != noted) {
+      std::fprintf(stderr, "the notes:\n%s", notes.c_str());
+      return 3;
+    }
     try {
       GameConfigSave().Save(test::FullSettings());
     } catch (const OutputError& e) {
