@@ -89,7 +89,8 @@ void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {
   CheckSettings(settings);
-  file.RefuseForeignLinks({kEmulatorConfigName, settings.GameName, kMapperFileName});
+  // The first file's own Open checks its name before anything is written.
+  file.RefuseForeignLinks({settings.GameName, kMapperFileName});
   std::vector<std::string> saved;
   // Each file under the name the user knows it by.
   const auto stage = [&](std::string name, auto write) {
