@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -491,6 +492,70 @@ class StoppedSave {
   pid_t pid_ = -1;
   int go_ = -1;
 };
+
+// A save in a traced child, killed as it enters its callth system call; false when it ended on
+// its own before that.
+bool KilledAtCall(int call) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(120);
+    ::raise(SIGSTOP);
+    try {
+      GameConfigSave().Save(test::FullSettings());
+    } catch (...) {
+      ::_exit(121);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool entering = true;
+  int calls = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, 0) < 0 ||
+        WIFEXITED(status) || WIFSIGNALED(status)) {
+      break;
+    }
+    if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
+    if (entering && ++calls == call) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return true;
+    }
+    entering = !entering;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return false;
+}
+
+// Killed at any point, the save leaves each file whole, old or new, and the next save removes
+// what it left.
+TEST(SaveGameConfig, KilledAtAnySystemCallLeavesEachFileOldOrNewAndTheNextSaveCleansUp) {
+  const std::map<std::string, std::string> earlier{{"dosbox.conf", "an earlier configuration\n"},
+                                                   {"keen.gpe", "#! /bin/sh\necho earlier\n"},
+                                                   {"mapper.txt", "key_a \"key 97\"\n"}};
+  int call = 1;
+  for (bool killed = true; killed; ++call) {
+    ScratchDir dir(test::MemoryBacked());
+    for (const auto& [name, bytes] : earlier) test::WriteFile(name, bytes);
+    killed = KilledAtCall(call);
+    for (const auto& [name, bytes] : earlier) {
+      const std::string now = ReadFile(name);
+      EXPECT_TRUE(now == bytes || now == Fixture("output/golden/full/" + name))
+          << name << " after a kill at call " << call << ": " << now;
+    }
+    for (const auto& name : test::Names()) {
+      EXPECT_TRUE(earlier.count(name) || name.starts_with(".orvandel-")) << name;
+    }
+    GameConfigSave().Save(test::FullSettings());
+    EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+    ExpectGolden("full");
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(call, 20);  // the save was killed at each of its calls, not at the first only
+}
 
 TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   ScratchDir dir;
