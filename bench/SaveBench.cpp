@@ -9,7 +9,8 @@
 
 #include "output/Fixtures.h"
 #include "output/GameFiles.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {

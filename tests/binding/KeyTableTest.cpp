@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "binding/KeyTable.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 namespace orvandel {
 namespace {

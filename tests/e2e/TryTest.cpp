@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
+#include "support/ScratchDir.h"
 #include "trial/GameTry.h"
 #include "trial/PadLegend.h"
 #include "trial/TryFixtures.h"

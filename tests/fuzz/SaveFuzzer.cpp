@@ -19,7 +19,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;

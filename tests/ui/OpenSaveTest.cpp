@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
 #include "support/EnvironmentGuard.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "ui/Application.h"
 #include "ui/main_window/MainWindow.h"
 

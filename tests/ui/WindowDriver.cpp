@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "ui/CommandLine.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/main_window/MainWindow.h"

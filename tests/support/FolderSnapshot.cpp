@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/FolderSnapshot.h"
+
+#include "support/FileBytes.h"
+
+namespace orvandel::test {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+namespace {
+
+void Record(const fs::path& top, const fs::path& dir, std::map<std::string, std::string>& entries) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(top).string();
+    const auto status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_regular_file(status)) {
+      entries[name] = "file " + ReadFile(entry.path());
+    } else {
+      entries[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+      if (fs::is_directory(status)) Record(top, entry.path(), entries);
+    }
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  Record(dir, dir, entries);
+  return entries;
+}
+
+}  // namespace orvandel::test
