@@ -21,6 +21,7 @@
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
 #include "support/ChildProcess.h"
+#include "support/EnumNames.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"

@@ -642,7 +642,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
         QCOMPARE(seen.entered, taken);
         QCOMPARE(seen.dropped, taken);
       }
-      if (taken) QCOMPARE(int(seen.action), action);
+      if (taken) QCOMPARE(seen.action, Qt::DropAction(action));
       QCOMPARE(GameExeField()->text(), taken ? QStringLiteral("KEEN4E.EXE") : QString());
     }
     QCOMPARE(Names(folder), kSavedNames);
