@@ -30,9 +30,10 @@ inline std::string PackageOf(std::string_view program) {
   return std::string(program);
 }
 
-// In a plain ctest a test whose programs are not all installed is skipped, saying what to
-// install; the test command installs them and sets ORVANDEL_REQUIRE_PEERS, so there it fails.
-// Call it from SetUp, or at a test's start followed by a check of IsSkipped().
+// In a plain ctest a test whose programs are not all on PATH is skipped, naming the packages to
+// install. The test command installs them and sets ORVANDEL_REQUIRE_PEERS=1: there a missing
+// program fails the test instead. Call it from SetUp, where either ends the test before its
+// body, or at a test's start followed by `if (IsSkipped() || HasFatalFailure()) return;`.
 inline void NeedPrograms(std::initializer_list<std::string_view> programs) {
   std::string missing, packages;
   int count = 0;
