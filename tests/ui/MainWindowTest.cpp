@@ -139,7 +139,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     Save();
     if (list == Field::Overclock) {
       QCOMPARE(Window()->GatherSettings().OverclockChoice, std::optional<int>(pick));
-      QCOMPARE(Window()->Save().OverclockMhz(), std::optional<std::string>("266"));
+      QCOMPARE(Window()->ConfigSave().OverclockMhz(), std::optional<std::string>("266"));
     } else {
       QVERIFY2(Lines("dosbox.conf").contains(saved), qPrintable(saved));
     }

@@ -2,11 +2,7 @@
 #include "ui/main_window/MainWindow.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,16 +10,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <cstring>
-#include <filesystem>
-#include <stdexcept>
 #include <utility>
 
-#include "output/OutputError.h"
-#include "reading/LoadGameConfig.h"
 #include "ui/CommandLine.h"
-#include "ui/ErrorBox.h"
-#include "ui/FolderChooser.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
@@ -44,30 +33,6 @@ QStringList Items(std::span<const std::string_view> items) {
   QStringList list;
   for (std::string_view item : items) list << Latin1(item);
   return list;
-}
-
-std::string Local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-std::runtime_error FolderError(const char* doing, const QString& folder, const std::string& why) {
-  return std::runtime_error(
-      Local8Bit(QStringLiteral("Cannot %1 %2: %3")
-                    .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
-}
-
-std::optional<int> Pick(const QComboBox* list) {
-  const int index = list->currentIndex();
-  return index < 0 ? std::nullopt : std::optional<int>(index);
-}
-
-// The pick of a list whose text must say what is saved: an empty text is no pick, a text that
-// is an item is that item, and any other text is refused rather than saved as the default.
-std::optional<int> TextChoice(const QComboBox* list, Field field) {
-  if (list->currentIndex() >= 0) return list->currentIndex();
-  const QString text = list->currentText();
-  if (text.isEmpty()) return std::nullopt;
-  const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (item >= 0) return item;
-  throw InvalidSettings(field, "must be one of the values in its list");
 }
 
 void FillMemo(QTextEdit* memo) {
@@ -135,7 +100,7 @@ void MainWindow::showEvent(QShowEvent* event) {
                      [this, notes = std::exchange(startNotes_, {}),
                       tryGame = std::exchange(tryWhenShown_, false)] {
                        if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
-                       if (tryGame) TryOnThisComputer();
+                       if (tryGame) RunHandler([this] { TryOnThisComputer(); });
                      });
 }
 
@@ -255,27 +220,6 @@ void MainWindow::AddPageShortcuts() {
   }
 }
 
-void MainWindow::AddTryAction() {
-  auto* action = new QAction(QStringLiteral("Try on This Computer"), this);
-  action->setObjectName(QStringLiteral("TryAction"));
-  action->setShortcut(QKeySequence(Qt::Key_F5));
-  addAction(action);
-  connect(action, &QAction::triggered, this, [this] { TryOnThisComputer(); });
-}
-
-void MainWindow::AddFileShortcuts() {
-  const std::pair<QKeyCombination, void (MainWindow::*)()> keys[] = {
-      {Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
-      {Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
-      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainWindow::SaveGameConfigIn},
-  };
-  for (const auto& [key, handler] : keys) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, handler = handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-  }
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // Tab into the field selected the key and scrolled to its end.
@@ -299,74 +243,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-GameSettings MainWindow::GatherSettings() const {
-  GameSettings settings;
-  for (const auto& [row, control] : settingControls_) {
-    const Field field = *row->role.field;
-    switch (row->kind) {
-      case ControlKind::Edit:
-        settings.Text(field) = Local8Bit(static_cast<const QLineEdit*>(control)->text());
-        break;
-      case ControlKind::List: {
-        const auto* list = static_cast<const QComboBox*>(control);
-        settings.Choice(field) = row->role.pickOnly ? Pick(list) : TextChoice(list, field);
-        break;
-      }
-      case ControlKind::CheckBox:
-        settings.Flag(field) = static_cast<const QCheckBox*>(control)->isChecked();
-        break;
-      default:
-        break;
-    }
-  }
-  for (std::size_t i = 0; i < kPadButtonCount; ++i) {
-    settings.Bindings[i] = Local8Bit(bindingFields_[i]->text());
-  }
-  return settings;
-}
-
-void MainWindow::ShowSettings(GameSettings settings) {
-  for (const auto& [row, control] : settingControls_) {
-    const Field field = *row->role.field;
-    switch (row->kind) {
-      case ControlKind::Edit: {
-        auto* edit = static_cast<QLineEdit*>(control);
-        edit->setText(QString::fromLocal8Bit(settings.Text(field)));
-        edit->setCursorPosition(0);
-        break;
-      }
-      case ControlKind::List: {
-        auto* list = static_cast<QComboBox*>(control);
-        const std::optional<int> choice = settings.Choice(field);
-        list->setCurrentIndex(choice && *choice < list->count() ? *choice : -1);
-        break;
-      }
-      case ControlKind::CheckBox:
-        static_cast<QCheckBox*>(control)->setChecked(settings.Flag(field));
-        break;
-      default:
-        break;
-    }
-  }
-  for (const PadButtonInfo& info : PadButtons())
-    SetBinding(info.button, settings.Binding(info.button));
-}
-
-void MainWindow::SetBinding(PadButton button, const KeyName& key) {
-  QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
-  field->setText(QString::fromLocal8Bit(key));
-  field->setCursorPosition(0);  // a long name shows its start, not its end
-}
-
-QString MainWindow::LabelOf(const InvalidSettings& refused) const {
-  if (refused.pad())
-    return bindingFields_[static_cast<std::size_t>(*refused.pad())]->accessibleName();
-  for (const auto& [row, control] : settingControls_) {
-    if (row->role.field == refused.field()) return control->accessibleName();
-  }
-  return {};
-}
-
 void MainWindow::AppendGpeSuffix() {
   gameNameEdit_->setText(gameNameEdit_->text() + QStringLiteral(".gpe"));
 }
@@ -377,104 +253,6 @@ void MainWindow::PreviewPaths() {
   executablePreview_->setText(gameExeEdit_->text());
   pathsPreview_->adjustSize();
   executablePreview_->adjustSize();
-}
-
-GameSettings MainWindow::SettingsToSave() const {
-  GameSettings settings;
-  NamingRefusedField([this, &settings] {
-    settings = GatherSettings();
-    CheckSettings(settings);
-  });
-  return settings;
-}
-
-void MainWindow::NamingRefusedField(const std::function<void()>& act) const {
-  try {
-    act();
-  } catch (const InvalidSettings& refused) {
-    // The core names the field and the rule it breaks; the user reads them under its label.
-    throw std::runtime_error(Local8Bit(LabelOf(refused)) + ' ' + refused.what());
-  }
-}
-
-void MainWindow::SaveGameConfig() {
-  // From the menu the current directory is the home folder, where files of different games
-  // would replace each other.
-  if (saveFolder_.AsksFirst()) return SaveGameConfigIn();
-  save_.SaveGameConfig(SettingsToSave());
-}
-
-void MainWindow::SaveGameConfigIn() {
-  // Settings that would be refused are refused before the user picks a folder for them.
-  const GameSettings settings = SettingsToSave();
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
-  if (folder.isEmpty()) return;
-  if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
-    throw FolderError("save in", folder, std::strerror(error));
-  }
-  ShowTitle();
-  save_.SaveGameConfig(settings);
-}
-
-void MainWindow::OpenGameConfig() {
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
-  if (!folder.isEmpty()) OpenFolder(folder);
-}
-
-void MainWindow::OpenFolder(const QString& folder, const QString& script) {
-  LoadedGameConfig opened;
-  try {
-    opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
-                            QFile::encodeName(script).toStdString());
-  } catch (const FolderUnreadable& unreadable) {
-    throw FolderError("open", folder, unreadable.reason());
-  }
-  if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
-    throw FolderError("open", folder, std::strerror(error));
-  }
-  ShowSettings(opened.settings);
-  ShowTitle();
-  if (!opened.found) {
-    // Else a wrong folder would silently empty the window.
-    ShowNotesBox(QStringLiteral("%1 holds no earlier save (dosbox.conf, mapper.txt or a launch "
-                                "script): the window starts fresh.")
-                     .arg(saveFolder_.Shown()),
-                 {});
-  }
-  ShowNotes(opened.notes);
-}
-
-void MainWindow::ShowNotes(const std::vector<Note>& notes) {
-  if (notes.empty()) return;
-  QStringList lines;
-  for (const Note& note : notes) lines << QString::fromLocal8Bit(NoteText(note));
-  ShowNotesBox(QStringLiteral("Opened %1, but not everything in it was taken as it stands:")
-                   .arg(saveFolder_.Shown()),
-               lines);
-}
-
-void MainWindow::ShowTitle() {
-  // "[*]" in a title is Qt's mark for unsaved changes; doubled it stands for itself.
-  QString folder = saveFolder_.Shown();
-  folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  setWindowTitle(QStringLiteral("Orvandel - ") + folder);
-}
-
-std::string MainWindow::SaveFolderPath() {
-  std::error_code gone;
-  const std::filesystem::path path = std::filesystem::current_path(gone);
-  // A save folder removed meanwhile is still the one to try: the try's checks say it is gone.
-  return gone ? "." : path.string();
-}
-
-void MainWindow::TryOnThisComputer() {
-  RunHandler([this] { StartTry(); });
-}
-
-void MainWindow::StartTry() {
-  NamingRefusedField([this] { try_.Start(GatherSettings(), SaveFolderPath()); });
 }
 
 void MainWindow::BindPad(PadButton button) {

@@ -44,12 +44,13 @@ class MainWindow : public QWidget, public BindingTarget {
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
   GameSettings GatherSettings() const;
-  const GameConfigSave& Save() const { return save_; }
+  // The save "Save Game Config" runs, with what it last wrote.
+  const GameConfigSave& ConfigSave() const { return save_; }
 
   void SetBinding(PadButton button, const KeyName& key) override;
 
   // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
-  // taken from the save folder.
+  // taken from the save folder. Raises as a handler does.
   void TryOnThisComputer();
   // The same, once the window is up and the notes of its start are read ("--try FOLDER").
   void TryWhenShown() { tryWhenShown_ = true; }
@@ -64,7 +65,6 @@ class MainWindow : public QWidget, public BindingTarget {
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
-  void StartTry();
   // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
   void SaveGameConfigIn();
   // Ctrl+O: asks for a folder and opens it.
