@@ -11,7 +11,8 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {

@@ -15,8 +15,11 @@
 #include "binding/KeyTable.h"
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {

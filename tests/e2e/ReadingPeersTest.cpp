@@ -12,8 +12,11 @@
 #include "output/GameFileWriters.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {

@@ -15,7 +15,8 @@
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;

@@ -20,7 +20,8 @@
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
 #include "output/OutputError.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;

@@ -21,8 +21,14 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "support/ChildProcess.h"
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {

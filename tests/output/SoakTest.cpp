@@ -12,7 +12,11 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/Descriptors.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

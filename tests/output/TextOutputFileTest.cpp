@@ -20,7 +20,12 @@
 
 #include "output/OutputError.h"
 #include "output/TextOutputFile.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/Descriptors.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

@@ -6,7 +6,8 @@
 #include "output/FileLines.h"
 #include "output/Fixtures.h"
 #include "output/GameFileWriters.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

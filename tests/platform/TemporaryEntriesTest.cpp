@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/TemporaryEntries.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

@@ -13,7 +13,8 @@
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
