@@ -2,10 +2,8 @@
 // A save into a folder another user controls, where that user made a file's name a symbolic
 // link into the saving user's own files. Both users are real: children of a root test process
 // that take each one's uid.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +19,11 @@
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
+#include "support/UserNamespace.h"
 
 namespace orvandel {
 namespace {
@@ -39,6 +41,21 @@ bool BecomeUser(uid_t uid) {
 std::string Refusal(const std::string& link, const std::string& owner) {
   return link + " is a link owned by another user (" + owner +
          "): it is not followed. Save Game Config In\u2026 saves elsewhere.";
+}
+
+// Below top: the victim's home with files it must keep, and a shared folder as /tmp is.
+bool MakeHomeAndShare(const fs::path& top) {
+  fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path home = top / "home";
+  fs::create_directory(home);
+  test::WriteFile(home / ".bashrc", "the victim's own\n");
+  test::WriteFile(home / "thesis.txt", "years of work\n");
+  for (const fs::path& owned : {home, home / ".bashrc", home / "thesis.txt"}) {
+    if (::chown(owned.c_str(), kVictim, kVictim) != 0) return false;
+  }
+  fs::create_directory(top / "share");
+  fs::permissions(top / "share", fs::perms::all | fs::perms::sticky_bit);
+  return true;
 }
 
 enum class Place {
@@ -68,18 +85,9 @@ TEST_P(OtherUsersLinks, AreRefusedBeforeAnythingIsWrittenAndTrustedOnesFollowed)
   }
   test::ScratchDir dir;
   const fs::path top = dir.path();
-  fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path home = top / "home";
-  fs::create_directory(home);
-  test::WriteFile(home / ".bashrc", "the victim's own\n");
-  test::WriteFile(home / "thesis.txt", "years of work\n");
-  ASSERT_EQ(::chown(home.c_str(), kVictim, kVictim), 0);
-  for (const char* file : {".bashrc", "thesis.txt"}) {
-    ASSERT_EQ(::chown((home / file).c_str(), kVictim, kVictim), 0);
-  }
   const fs::path share = top / "share";
-  fs::create_directory(share);
-  fs::permissions(share, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_TRUE(MakeHomeAndShare(top));
 
   fs::path folder;
   switch (c.place) {
@@ -169,11 +177,7 @@ TEST(OtherUsersLinks, ALinkOfAnotherUserFurtherOnIsRefusedByItsOwnName) {
   }
   test::ScratchDir dir;
   const fs::path top = dir.path();
-  fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  fs::create_directories(top / "home");
-  test::WriteFile(top / "home/.bashrc", "the victim's own\n");
-  fs::create_directory(top / "share");
-  fs::permissions(top / "share", fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_TRUE(MakeHomeAndShare(top));
   const std::string planted = (top / "share/real.conf").string();
   // The victim's own link, in its own folder, leads to the one the other user planted.
   ASSERT_EQ(test::RunInChild([&] {
@@ -183,9 +187,6 @@ TEST(OtherUsersLinks, ALinkOfAnotherUserFurtherOnIsRefusedByItsOwnName) {
             0);
   fs::create_symlink(planted, top / "home/dosbox.conf");
   ASSERT_EQ(::lchown((top / "home/dosbox.conf").c_str(), kVictim, kVictim), 0);
-  for (const char* owned : {"home", "home/.bashrc"}) {
-    ASSERT_EQ(::chown((top / owned).c_str(), kVictim, kVictim), 0);
-  }
   const auto before = test::Snapshot(top);
   EXPECT_EQ(test::RunInChild([&] {
               if (!BecomeUser(kVictim) || ::chdir((top / "home").c_str()) != 0) return 125;
@@ -201,29 +202,15 @@ TEST(OtherUsersLinks, ALinkOfAnotherUserFurtherOnIsRefusedByItsOwnName) {
   EXPECT_EQ(test::Snapshot(top), before);
 }
 
-// A user namespace that maps this process's user alone: the system's root, whose links the
-// system's folders hold, is then a user this process cannot even name, as any other would
-// be. So this runs for an ordinary user as well.
+// In a user namespace of this process's user alone, the system's root, whose links the
+// system's folders hold, is a user this process cannot even name, as any other would be. So
+// this runs for an ordinary user as well; root maps only itself, so it becomes another user
+// first, and one that changed its ids may write its own maps only once it is dumpable again.
 bool IntoANamespaceOfOneUser() {
-  // Root maps only itself, so it becomes another user first; one that changed its ids may
-  // write its own maps only once it is dumpable again.
   if (::geteuid() == 0 && (!BecomeUser(kVictim) || ::prctl(PR_SET_DUMPABLE, 1) != 0)) {
     return false;
   }
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (::unshare(CLONE_NEWUSER) != 0) return false;
-  const std::pair<const char*, std::string> maps[] = {
-      {"/proc/self/setgroups", "deny"},
-      {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
-      {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
-  for (const auto& [file, text] : maps) {
-    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) ::close(fd);
-    if (!written) return false;
-  }
-  return true;
+  return test::IntoUserNamespace();
 }
 
 TEST(OtherUsersLinks, ALinkOfAUserThisProcessCannotNameIsRefused) {

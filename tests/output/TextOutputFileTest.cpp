@@ -26,6 +26,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/RefuseSystemCall.h"
 #include "support/ScratchDir.h"
+#include "support/UserNamespace.h"
 
 namespace orvandel {
 namespace {
@@ -132,21 +133,7 @@ const std::string kEarlier = std::string(575, 'e') + "\n";
 // An ordinary user gets a mount namespace of its own inside a user namespace, where the
 // system allows one, as itself mapped to root there.
 bool OwnMountNamespace() {
-  if (::unshare(CLONE_NEWNS) == 0) return true;
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  const std::pair<const char*, std::string> maps[] = {
-      {"/proc/self/setgroups", "deny"},
-      {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
-      {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
-  for (const auto& [file, text] : maps) {
-    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) ::close(fd);
-    if (!written) return false;
-  }
-  return true;
+  return ::unshare(CLONE_NEWNS) == 0 || test::IntoUserNamespace(CLONE_NEWNS);
 }
 
 // A file system of 16 KiB mounted over the current directory, in a mount namespace of this
