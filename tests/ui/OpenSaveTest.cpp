@@ -881,6 +881,16 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(status, 0);
   }
 
+  // The folder chooser's history is kept under the program's own name, not Qt's.
+  void choosersKeepTheirHistoryUnderTheProgramsName() {
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    QVERIFY(!fs::exists(config / "QtProject.conf"));
+    const std::string kept = ReadFile(config / "orvandel" / "QtProject.conf");
+    QVERIFY2(kept.find("lastVisited=file://" + Here().string()) != std::string::npos, kept.c_str());
+  }
+
   // A folder this user may not read: one message, and the window keeps what it showed, its
   // title and its save folder; the same for saving into a folder this user may not write.
   // Run as an ordinary user, whom the permission bits bind.
@@ -918,6 +928,9 @@ class OpenSaveTest : public QObject, protected WindowDriver {
 };
 
 int main(int argc, char** argv) {
+  // The choosers keep their history in the configuration folder: the test's own.
+  const orvandel::test::ScratchDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   orvandel::ui::Application application(argc, argv);
   OpenSaveTest test;
   return QTest::qExec(&test, argc, argv);
