@@ -449,6 +449,23 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(Control("TabSheet1")->size(), QSize(553, 425));
   }
 
+  // Below the menu bar the window is drawn as it was before there was one, pixel for pixel
+  // (the first page as rendered by tools/screenshots before the menu bar came).
+  void clientAreaDrawsAsBeforeTheMenuBar() {
+    if (!QGuiApplication::primaryScreen() || qApp->devicePixelRatio() != 1.0) {
+      QSKIP("the render was made offscreen at 100 %");
+    }
+    const QImage before(QString::fromLatin1(ORVANDEL_TEST_SOURCE_DIR) +
+                        QStringLiteral("/ui/golden/main-window-client.png"));
+    QVERIFY(!before.isNull());
+    // As the screenshots are taken: a window just shown, before the focus reaches it.
+    orvandel::ui::MainWindow form(Binding());
+    form.show();
+    const QImage now = Find(&form, "ClientArea")->grab().toImage().convertToFormat(before.format());
+    QCOMPARE(now.size(), before.size());
+    QVERIFY(now == before);
+  }
+
   void controlsAreFindableAndTabInOrder() {
     struct Row {
       const char* name;
