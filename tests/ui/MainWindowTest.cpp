@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real main window offscreen: typing, clicking, the pad buttons' keyboard window
 // and the error box, and reads back what the save wrote.
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
@@ -28,6 +29,8 @@
 #include <filesystem>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/layout/ControlIndex.h"

@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
 #include "support/EnvironmentGuard.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/main_window/MainWindow.h"
@@ -658,7 +661,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
         QCOMPARE(seen.entered, taken);
         QCOMPARE(seen.dropped, taken);
       }
-      if (taken) QCOMPARE(int(seen.action), action);
+      if (taken) QCOMPARE(seen.action, Qt::DropAction(action));
       QCOMPARE(GameExeField()->text(), taken ? QStringLiteral("KEEN4E.EXE") : QString());
     }
     QCOMPARE(Names(folder), kSavedNames);

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
 #include "ui/CommandLine.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -40,7 +42,7 @@ const char* NameOf(Field field) {
   for (const auto& [held, name] : kSettingControls) {
     if (held == field) return name;
   }
-  qFatal("no control holds field %d", static_cast<int>(field));
+  qFatal("no control holds %s", EnumName(field).c_str());
 }
 
 struct PadNames {
@@ -63,7 +65,7 @@ const PadNames& NamesOf(PadButton pad) {
   for (const PadNames& names : kPads) {
     if (names.pad == pad) return names;
   }
-  qFatal("no pad button %d", static_cast<int>(pad));
+  qFatal("no %s", EnumName(pad).c_str());
 }
 
 // Whether a desktop's title bar as wide as the box, laid out by the style, shows the whole

@@ -14,7 +14,7 @@
 
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
 
 class QAbstractButton;
 class QCheckBox;

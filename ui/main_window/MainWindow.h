@@ -8,7 +8,7 @@
 
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"

@@ -47,7 +47,7 @@ void MainWindow::SaveGameConfig() {
     }
     return;
   }
-  save_.SaveGameConfig(settings);
+  save_.Save(settings);
   MarkUnchanged();
 }
 
@@ -61,7 +61,7 @@ void MainWindow::SaveGameConfigIn() {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  save_.SaveGameConfig(settings);
+  save_.Save(settings);
   MarkUnchanged();
 }
 
