@@ -255,5 +255,44 @@ INSTANTIATE_TEST_SUITE_P(
             ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// DOSBox 0.74 draws through SDL 1.2, which has no Wayland: a Wayland session needs DISPLAY for
+// it, unless SDL_VIDEODRIVER names a driver other than X's.
+struct DosBoxRow {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  bool refused;
+};
+
+class DosBoxDisplay : public ::testing::TestWithParam<DosBoxRow> {};
+
+TEST_P(DosBoxDisplay, RefusesAWaylandSessionWithoutX) {
+  test::EnvironmentGuard environment;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SDL_VIDEODRIVER"}) {
+    environment.Change(name, std::nullopt);
+  }
+  for (const auto& [name, value] : GetParam().environment) environment.Change(name, value);
+  EXPECT_EQ(MissingDosBoxDisplay(),
+            GetParam().refused ? "DOSBox on this computer needs an X display; Xwayland provides one"
+                               : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DosBoxDisplay,
+    ::testing::Values(
+        DosBoxRow{"WaylandAlone", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        DosBoxRow{"WaylandSessionType", {{"XDG_SESSION_TYPE", "wayland"}}, true},
+        DosBoxRow{
+            "WaylandWithEmptyDisplay", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}}, true},
+        DosBoxRow{"WaylandAskingForX",
+                  {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "x11"}},
+                  true},
+        DosBoxRow{
+            "WaylandWithXwayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, false},
+        DosBoxRow{"WaylandWithAnotherDriver",
+                  {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}},
+                  false},
+        DosBoxRow{"X", {{"DISPLAY", ":0"}}, false}, DosBoxRow{"NoSessionAtAll", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orvandel::ui
