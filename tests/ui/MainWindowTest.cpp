@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -888,11 +887,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
 
   void windowIconGivesEachSizeAsItsFile() {
     QList<QSize> files;
-    QDirIterator pngs(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                      QDirIterator::Subdirectories);
     const QIcon icon = QApplication::windowIcon();
-    while (pngs.hasNext()) {
-      const QImage file(pngs.next());
+    QVERIFY(!icon.isNull());
+    for (const QString& png : QStringLiteral(ORVANDEL_WINDOW_ICON_PNGS).split(u',')) {
+      const QImage file(png);
       QVERIFY(!file.isNull());
       files << file.size();
       const QImage shown = icon.pixmap(file.size(), 1.0).toImage();

@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/look/WindowIcon.h"
 
-#include <QDirIterator>
 #include <QIconEngine>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <optional>
-#include <utility>
 
 namespace orvandel::ui {
 
 namespace {
 
-// An icon of every PNG under a directory, read on first use.
-class DeferredIconEngine : public QIconEngine {
- public:
-  explicit DeferredIconEngine(QString directory) : directory_(std::move(directory)) {}
+// One size of the icon, as Qt's PNG reader decoded it at build time.
+struct IconPixels {
+  int width;
+  int height;
+  int bytesPerLine;
+  QImage::Format format;
+  const unsigned char* bits;
+};
 
-  QIconEngine* clone() const override { return new DeferredIconEngine(directory_); }
+#include "WindowIconPixels.inc"
+
+// The icon of the built-in pixels, made into pixmaps when a platform first asks for a picture
+// of it: the offscreen platform never does, and Wayland only asks whether there is one.
+class BuiltInIconEngine : public QIconEngine {
+ public:
+  QIconEngine* clone() const override { return new BuiltInIconEngine; }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    // At ratio 1 the files' engine picks and scales as it would for the icon itself.
+    // At ratio 1 the pixmaps' engine picks and scales as it would for the icon itself.
     return Icon().pixmap(size, 1.0, mode, state);
   }
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -32,33 +39,26 @@ class DeferredIconEngine : public QIconEngine {
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
     return Icon().availableSizes(mode, state);
   }
-  bool isNull() override { return Icon().isNull(); }
+  // Known without making a pixmap: the table is never empty.
+  bool isNull() override { return false; }
 
  private:
   const QIcon& Icon() {
     if (!icon_) {
       icon_.emplace();
-      // Read as what they are: finding a file's format, or who else reads PNG, would load
-      // every image plugin.
-      QDirIterator files(directory_, {QStringLiteral("*.png")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-      while (files.hasNext()) {
-        QImageReader reader(files.next(), "png");
-        reader.setAutoDetectImageFormat(false);
-        if (const QImage image = reader.read(); !image.isNull()) {
-          icon_->addPixmap(QPixmap::fromImage(image));
-        }
+      for (const IconPixels& size : kIconPixels) {
+        icon_->addPixmap(QPixmap::fromImage(
+            QImage(size.bits, size.width, size.height, size.bytesPerLine, size.format)));
       }
     }
     return *icon_;
   }
 
-  QString directory_;
   std::optional<QIcon> icon_;
 };
 
 }  // namespace
 
-QIcon WindowIcon() { return QIcon(new DeferredIconEngine(QStringLiteral(":/icons"))); }
+QIcon WindowIcon() { return QIcon(new BuiltInIconEngine); }
 
 }  // namespace orvandel::ui
