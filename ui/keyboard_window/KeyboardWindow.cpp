@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "binding/KeyTable.h"
-#include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/keyboard_window/KeyboardWindowLayout.h"
 #include "ui/keyboard_window/PhysicalKeys.h"
 #include "ui/layout/ControlFactory.h"
