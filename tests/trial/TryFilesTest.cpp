@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 #include "trial/TryFixtures.h"
 #include "trial/TryFolder.h"
 

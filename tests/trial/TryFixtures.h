@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "support/EnvironmentGuard.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 namespace orvandel::test {
 
