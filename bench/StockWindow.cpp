@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A floor of start-up for the main window: its first page's controls, at their places, as
-// stock Qt widgets built the plainest way (the platform's style and font, a QTabWidget, no
-// drawing of our own), with two empty pages behind it.
+// A floor of start-up for the main window: a menu bar of its two menus, and the first page's
+// controls, at their places, as stock Qt widgets built the plainest way (the platform's style
+// and font, a QTabWidget, no drawing of our own), with two empty pages behind it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -73,8 +75,24 @@ QWidget* StockControl(const ControlRow& row, QWidget* page) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QWidget window;
-  window.setFixedSize(kMainWindowSize);
-  auto* pages = new QTabWidget(&window);
+  auto* bar = new QMenuBar(&window);
+  bar->setNativeMenuBar(false);
+  QMenu* game = bar->addMenu(QStringLiteral("&Game"));
+  for (const char* text : {"&Open Game Config\u2026", "&Save Game Config",
+                           "Save Game Config &In\u2026", "&Try on This Computer"}) {
+    game->addAction(QString::fromUtf8(text));
+  }
+  game->addSeparator();
+  game->addAction(QStringLiteral("&Quit"));
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("Orvandel &Manual"));
+  help->addAction(QStringLiteral("&About Orvandel"));
+  const int barHeight = bar->sizeHint().height();
+  bar->setGeometry(0, 0, kClientAreaSize.width(), barHeight);
+  auto* client = new QWidget(&window);
+  client->setGeometry(QRect(QPoint(0, barHeight), kClientAreaSize));
+  window.setFixedSize(kClientAreaSize + QSize(0, barHeight));
+  auto* pages = new QTabWidget(client);
   pages->setGeometry(kPageControlPlace);
   QWidget* first = nullptr;
   for (const char* caption : PageCaptions()) {
@@ -84,7 +102,7 @@ int main(int argc, char** argv) {
   }
   for (const ControlRow& row : MainWindowControls()) {
     if (row.page == 1) StockControl(row, first);
-    if (row.page == 0) StockControl(row, &window);
+    if (row.page == 0) StockControl(row, client);
   }
   for (const PadControl& pad : PadControls()) {
     auto* button = new QPushButton(Latin1(orvandel::PadButtonName(pad.button)), first);
