@@ -3,11 +3,14 @@
 
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QStyleOption>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
+#include "ui/look/DeferredIcon.h"
 #include "ui/look/Ink.h"
 
 namespace orvandel::ui {
@@ -51,6 +54,20 @@ int CompactStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                               const QWidget* widget) const {
   if (metric == PM_CheckBoxLabelSpacing) return 3;
   return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QIcon CompactStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+  if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton) {
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
+  // What the look-up would be told: the direction the option gives, and the widget while it
+  // lives. The style outlives every widget.
+  std::optional<QStyleOption> told;
+  if (option) told.emplace(*option);
+  return DeferredIcon([this, icon, told, widget = QPointer<const QWidget>(widget)] {
+    return QProxyStyle::standardIcon(icon, told ? &*told : nullptr, widget.data());
+  });
 }
 
 void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
