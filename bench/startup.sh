@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, from exec until the first screen is painted on the mapped window and the event
-# loop idle (each program prints the clock then), beside plain Qt programs: the main window's
-# first page as stock widgets, a window of the same size with one label (the floor for a
-# window that shows text) and an empty one. Measured in ROUNDS paired rounds: each round runs
+# loop idle (each program prints the clock then), of the first program beside the others:
+# tools/bench gives the main window's first page as stock widgets, a window of the same size
+# with one label (the floor for a window that shows text) and an empty one; an earlier build of
+# the program compares before and after. Measured in ROUNDS paired rounds: each round runs
 # every program once, the order turned by one each round, so that a wave of load on the shared
 # machine meets all of them alike. Each ratio is the median of the per-round ratios, with the
 # quartiles of those ratios beside it; then the instructions to the first screen under
 # callgrind, one run each, which do not wander with the machine. The platform is the caller's
 # QT_QPA_PLATFORM.
-# Usage: startup.sh PROGRAM STOCK_PROGRAM LABEL_PROGRAM BARE_PROGRAM ROUNDS
+# Usage: startup.sh PROGRAM OTHER_PROGRAM... ROUNDS
 set -euo pipefail
-programs=("$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")")
-rounds=$5
-names=(orvandel stock-page label-window bare-window)
+programs=() names=()
+while [ $# -gt 1 ]; do
+  programs+=("$(realpath "$1")")
+  names+=("$(basename "$1")")
+  shift
+done
+rounds=$1
 count=${#programs[@]}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -62,16 +67,16 @@ function quantile(a, n, q,   at, low) {  # of a sorted array, linear between nei
 END {
   count = split(names, name, " "); have = split(instructions, ins, " ")
   printf "Start-up on %s, %d rounds (each program once a round, the order turned each round)\n", platform, rounds
-  printf "  %-12s %11s %11s %12s %16s\n", "", "to screen", "whole run", "peak RSS", "instructions"
+  printf "  %-18s %11s %11s %12s %16s\n", "", "to screen", "whole run", "peak RSS", "instructions"
   for (p = 1; p <= count; p++) {
     for (f = 1; f <= 3; f++) { for (r = 1; r <= NR; r++) a[r] = v[r, 3 * (p - 1) + f]; sorted(a, NR); m[p, f] = quantile(a, NR, .5) }
-    printf "  %-12s %8.1f ms %8.1f ms %8d KiB %14s\n", name[p], m[p, 1] / 1000, m[p, 2] / 1000, m[p, 3],
+    printf "  %-18s %8.1f ms %8.1f ms %8d KiB %14s\n", name[p], m[p, 1] / 1000, m[p, 2] / 1000, m[p, 3],
       (p <= have) ? sprintf("%.2f M", ins[p] / 1e6) : "-"
   }
-  printf "  Orvandel over each: the median of the per-round ratios [their quartiles]\n"
-  printf "  %-12s %-22s %-22s %-22s %s\n", "", "to screen", "whole run", "peak RSS", "instructions"
+  printf "  %s over each: the median of the per-round ratios [their quartiles]\n", name[1]
+  printf "  %-18s %-22s %-22s %-22s %s\n", "", "to screen", "whole run", "peak RSS", "instructions"
   for (p = 2; p <= count; p++) {
-    line = sprintf("  %-12s", name[p])
+    line = sprintf("  %-18s", name[p])
     for (f = 1; f <= 3; f++) {
       for (r = 1; r <= NR; r++) a[r] = v[r, f] / v[r, 3 * (p - 1) + f]
       sorted(a, NR)
