@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
 #include "trial/TryChecks.h"
 #include "trial/TryFolder.h"
 

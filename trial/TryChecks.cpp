@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "trial/DosProgram.h"
 

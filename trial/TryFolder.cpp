@@ -12,8 +12,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel {
 

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "output/OutputError.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
@@ -253,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   GameConfigSave save;
   try {
-    save.SaveGameConfig(s);
+    save.Save(s);
   } catch (const InvalidSettings&) {
     Check(test::Snapshot() == before, "a refusal changed a file");
     return 0;

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "support/ChildProcess.h"
 #include "support/EnumNames.h"
@@ -49,7 +49,7 @@ void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe"
 template <typename Error>
 std::optional<Error> SaveFailure(const GameSettings& settings) {
   try {
-    GameConfigSave().SaveGameConfig(settings);
+    GameConfigSave().Save(settings);
   } catch (const Error& e) {
     return e;
   }
@@ -60,10 +60,10 @@ std::optional<Error> SaveFailure(const GameSettings& settings) {
 TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
   ScratchDir dir;
   GameConfigSave save;
-  save.SaveGameConfig(test::FullSettings());
+  save.Save(test::FullSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
-  save.SaveGameConfig(test::FreshSettings());
+  save.Save(test::FreshSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("fresh");
 }
@@ -102,7 +102,7 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   int status = test::RunInChild(
       [] {
         try {
-          GameConfigSave().SaveGameConfig(test::FullSettings());
+          GameConfigSave().Save(test::FullSettings());
         } catch (const OutputError& e) {
           return ErrorBoxText(e.what()) == "File access denied." ? e.code() : 1;
         }
@@ -147,7 +147,7 @@ TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
   const int status = test::RunInChild(
       [&] {
         try {
-          GameConfigSave().SaveGameConfig(settings);
+          GameConfigSave().Save(settings);
         } catch (const OutputError& e) {
           if (e.Details() == expected) return 0;
           std::fprintf(stderr, "details: %s\n", e.Details().c_str());
@@ -194,10 +194,10 @@ TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysW
   ScratchDir dir;
   GameConfigSave save;
   auto s = test::FullSettings();
-  save.SaveGameConfig(s);
+  save.Save(s);
   for (const char* name : {"dosbox.conf", "MAPPER.TXT"}) {
     s.GameName = name;
-    EXPECT_THROW(save.SaveGameConfig(s), InvalidSettings);
+    EXPECT_THROW(save.Save(s), InvalidSettings);
   }
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
@@ -209,20 +209,20 @@ TEST(SaveGameConfig, KeepsTheOverclockOfTheLastSaveThatPickedOne) {
   auto s = test::FreshSettings();
   EXPECT_EQ(save.OverclockMhz(), std::nullopt);
   s.OverclockChoice = 3;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice.reset();
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 9;  // outside the list: as nothing picked
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 6;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "270");
   s.OverclockChoice = 0;
   s.GameName.clear();
-  EXPECT_THROW(save.SaveGameConfig(s), OutputError);
+  EXPECT_THROW(save.Save(s), OutputError);
   EXPECT_EQ(save.OverclockMhz(), "270");  // only a save that wrote its files counts
 }
 
@@ -346,21 +346,21 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   ::chmod("keen.gpe", 0600);
   test::WriteFile("dosbox.conf", "old\n");
   ::chmod("dosbox.conf", 0640);
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   EXPECT_EQ(ModeOf("keen.gpe"), 0700u);  // execute only where it could be read
   EXPECT_EQ(ModeOf("dosbox.conf"), 0640u);
   EXPECT_EQ(ModeOf("mapper.txt"), 0644u);
   ::umask(077);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("other.gpe"));
+  GameConfigSave().Save(test::FreshSettings("other.gpe"));
   EXPECT_EQ(ModeOf("other.gpe"), 0700u);
   ::umask(002);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("third.gpe"));
+  GameConfigSave().Save(test::FreshSettings("third.gpe"));
   EXPECT_EQ(ModeOf("third.gpe"), 0775u);
   ::umask(old);
 
   // Owner and group stay too, where the system lets a process give them away (root).
   if (::chown("dosbox.conf", 65534, 65534) == 0) {
-    GameConfigSave().SaveGameConfig(test::FreshSettings());
+    GameConfigSave().Save(test::FreshSettings());
     struct stat st;
     ASSERT_EQ(::stat("dosbox.conf", &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -374,7 +374,7 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   try {
-    GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+    GameConfigSave().Save(test::FreshSettings("pipe"));
     ADD_FAILURE() << "a FIFO was written";
   } catch (const OutputError& e) {
     EXPECT_EQ(e.code(), 5);
@@ -395,7 +395,7 @@ TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
     const int status = test::RunInChild([refusal] {
       if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
       try {
-        GameConfigSave().SaveGameConfig(test::FreshSettings());
+        GameConfigSave().Save(test::FreshSettings());
       } catch (const OutputError& e) {
         return e.code();
       }
@@ -417,7 +417,7 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
   fs::create_symlink("real/keen.gpe", "keen.gpe");
   fs::create_symlink("conf/dosbox.conf", "real/dosbox.conf");  // a link to a link
   fs::create_symlink("real/dosbox.conf", "dosbox.conf");
-  GameConfigSave().SaveGameConfig(test::FullSettings());
+  GameConfigSave().Save(test::FullSettings());
   const auto entries = test::Snapshot();
   EXPECT_EQ(entries,
             (std::map<std::string, std::string>{
@@ -513,7 +513,7 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   test::WriteFile(".orvandel-Stale9", "left by a save killed long ago\n");
   ASSERT_EQ(test::Snapshot().size(), kept.size() + 2);
 
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   auto expected = kept;
   for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
     expected[name] = "file " + Fixture(std::string("output/golden/fresh/") + name);
@@ -524,7 +524,7 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
 TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   ScratchDir dir;
   StoppedSave other("other.gpe");
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
@@ -543,7 +543,7 @@ TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
     return [name] {
       for (int i = 0; i < 300; ++i) {
         try {
-          GameConfigSave().SaveGameConfig(test::FreshSettings(name));
+          GameConfigSave().Save(test::FreshSettings(name));
         } catch (const OutputError& e) {
           std::fprintf(stderr, "save %d of %s: %s\n", i, name, e.Explanation().c_str());
           return 1;
@@ -587,7 +587,7 @@ TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
     auto s = test::FreshSettings("run.gpe");
     s.DosBoxDir = dosboxDir;
     s.GameDir = gameDir;
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
     const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
                                 "/moved.gpe' >/dev/null 2>&1 </dev/null";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "support/ChildProcess.h"
 #include "support/Descriptors.h"
@@ -37,7 +37,7 @@ int SaveWith(GameConfigSave& save, const std::string& name, bool noDescriptors) 
   std::optional<test::NoSpareDescriptors> limit;
   if (noDescriptors) limit.emplace();
   try {
-    save.SaveGameConfig(settings);
+    save.Save(settings);
   } catch (const OutputError& e) {
     return e.code();
   }

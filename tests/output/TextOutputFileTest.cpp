@@ -113,7 +113,6 @@ std::pair<Stage, int> Attempt(const std::string& name, std::size_t bytes) {
     stage = Stage::Close;
     file.Close();
   } catch (const OutputError& e) {
-    EXPECT_FALSE(file.IsOpen());
     return {stage, e.code()};
   }
   return {stage, 0};

@@ -5,7 +5,7 @@
 
 #include "output/FileLines.h"
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
 #include "support/FileBytes.h"
 #include "support/ScratchDir.h"
 

@@ -388,9 +388,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
   }
 
   void mainWindowGeometry() {
-    QCOMPARE(Window()->size(), QSize(572, 475));
+    // The client area keeps its size below the menu bar; the window grows by the bar's height.
+    const int bar = Control("MenuBar")->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(Control("MenuBar")->geometry(), QRect(0, 0, 572, bar));
+    QCOMPARE(Control("ClientArea")->geometry(), QRect(0, bar, 572, 475));
+    QCOMPARE(Window()->size(), QSize(572, 475 + bar));
     QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
-    QCOMPARE(Window()->windowTitle(), QStringLiteral("Orvandel - "));
+    QCOMPARE(ShownTitle(), QStringLiteral("Orvandel - "));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Orvandel"));
     const Qt::WindowFlags flags = Window()->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);

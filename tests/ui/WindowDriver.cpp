@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QtTest>
 #include <sstream>
 #include <vector>
@@ -173,6 +174,12 @@ void WindowDriver::CloseMainWindow() {
   window_.reset();
   binding_.reset();
   scratch_.reset();
+}
+
+QString WindowDriver::ShownTitle() const {
+  // The title the window system is given, not the widget's with Qt's "[*]" placeholder.
+  window_->winId();
+  return window_->windowHandle()->title();
 }
 
 QWidget* WindowDriver::Control(const char* name) const { return Find(window_.get(), name); }

@@ -66,12 +66,21 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
       binding_(binding) {
   setObjectName(QStringLiteral("Form1"));
   ShowTitle();
-  setFixedSize(kMainWindowSize);
   drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
-    RunHandler([&] { OpenFolder(folder, file); });
+    RunHandler([&] {
+      if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) {
+        OpenFolder(folder, file);
+      }
+    });
   });
   // The window's own, not the application's, which a platform theme may replace.
   setFont(WindowFont());
+  // The menu bar first, as a screen reader reads the window.
+  const int barHeight = BuildMenuBar();
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setGeometry(QRect(QPoint(0, barHeight), kClientAreaSize));
+  setFixedSize(kClientAreaSize + QSize(0, barHeight));
   BuildControls();
   drop_->Watch(*this);
   const ControlIndex controls(*this);
@@ -79,9 +88,9 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   ResolveControls(controls);
   SetTabOrder(controls);
   AddPageShortcuts();
-  AddFileShortcuts();
-  AddTryAction();
   PlaceOnScreen(*this, 290, 247);
+  built_ = true;
+  MarkUnchanged();
 }
 
 void MainWindow::Start(WindowStart start) {
@@ -89,6 +98,7 @@ void MainWindow::Start(WindowStart start) {
   ShowTitle();
   if (!start.opened) return;
   ShowSettings(start.opened->settings);
+  MarkUnchanged();
   startNotes_ = std::move(start.opened->notes);
 }
 
@@ -105,11 +115,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::BuildControls() {
-  auto* pages = new PageControl(this);
+  auto* pages = new PageControl(client_);
   pages->setObjectName(QStringLiteral("PageControl1"));
   pages->setGeometry(kPageControlPlace);
   const std::span<const char* const> captions = PageCaptions();
-  std::array<QWidget*, 4> parents{this};
+  std::array<QWidget*, 4> parents{client_};
   for (std::size_t i = 0; i < captions.size(); ++i) {
     parents[i + 1] =
         pages->AddPage(QStringLiteral("TabSheet%1").arg(i + 1), QString::fromLatin1(captions[i]));
@@ -118,7 +128,7 @@ void MainWindow::BuildControls() {
   // Pages 2 and 3 are built when first shown: the first screen needs only page 1. The window's
   // own rows come after the tab control, so the "Help" button lies above its corner.
   BuildRows(1, parents[1]);
-  BuildRows(0, this);
+  BuildRows(0, client_);
   pages->SetPageFiller([this, parents](int index) {
     const auto page = static_cast<std::size_t>(index) + 1;
     BuildRows(static_cast<int>(page), parents[page]);
@@ -142,6 +152,7 @@ void MainWindow::BuildControls() {
     button->setAccessibleName(QLatin1String(pad.spokenName));
     padButtons_[i] = button;
     SetBinding(pad.button, KeyName(InfoOf(pad.button).initialBinding));
+    WatchSetting(ControlKind::Edit, field);
     // Enter or Space on a binding button's field does what the button does; every field
     // scrolls back to the start of its key when the focus leaves it.
     field->installEventFilter(this);
@@ -156,7 +167,10 @@ void MainWindow::BuildRows(int page, QWidget* parent) {
     if (row.page != page) continue;
     QWidget* control = CreateControl(row, parent);
     if (!control) continue;
-    if (row.role.field) settingControls_.push_back({&row, control});
+    if (row.role.field) {
+      settingControls_.push_back({&row, control});
+      WatchSetting(row.kind, control);
+    }
     if (auto* list = qobject_cast<QComboBox*>(control)) {
       if (row.role.items) list->addItems(Items(row.role.items()));
       list->setCurrentIndex(-1);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file actions: open, save, save in, and what the title and the notes say of them.
+#include <QCloseEvent>
+#include <QDir>
 #include <QFile>
-#include <QShortcut>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,24 +28,27 @@ std::runtime_error FolderError(const char* doing, const QString& folder, const s
 
 }  // namespace
 
-void MainWindow::AddFileShortcuts() {
-  const std::pair<QKeyCombination, void (MainWindow::*)()> keys[] = {
-      {Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
-      {Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
-      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainWindow::SaveGameConfigIn},
-  };
-  for (const auto& [key, handler] : keys) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, handler = handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-  }
-}
-
 void MainWindow::SaveGameConfig() {
   // From the menu the current directory is the home folder, where files of different games
   // would replace each other.
   if (saveFolder_.AsksFirst()) return SaveGameConfigIn();
-  save_.SaveGameConfig(SettingsToSave());
+  const GameSettings settings = SettingsToSave();
+  // A folder opened to look at (a write-protected card, another user's save) may be saved
+  // elsewhere; any other failure is the save's own to report.
+  if (const int error = CheckFolder(QStringLiteral("."), FolderUse::Save);
+      error == EACCES || error == EPERM || error == EROFS) {
+    const QString text =
+        QStringLiteral("Cannot save in %1: %2.")
+            .arg(HomeAsTilde(QDir::currentPath()), QString::fromLocal8Bit(std::strerror(error)));
+    if (AskBox(text, QStringLiteral("Save Game Config In\u2026 saves it in another folder."),
+               {{QMessageBox::Save, QStringLiteral("Save In\u2026")}, {QMessageBox::Cancel, {}}}) ==
+        QMessageBox::Save) {
+      SaveGameConfigIn();
+    }
+    return;
+  }
+  save_.Save(settings);
+  MarkUnchanged();
 }
 
 void MainWindow::SaveGameConfigIn() {
@@ -49,18 +56,87 @@ void MainWindow::SaveGameConfigIn() {
   const GameSettings settings = SettingsToSave();
   const QString folder =
       ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty() || !MaySaveOver(folder)) return;
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  save_.SaveGameConfig(settings);
+  save_.Save(settings);
+  MarkUnchanged();
+}
+
+bool MainWindow::MaySaveOver(const QString& folder) const {
+  const QString chosen = QFileInfo(folder).canonicalFilePath();
+  if (chosen.isEmpty() || chosen == QFileInfo(QDir::currentPath()).canonicalFilePath()) {
+    return true;
+  }
+  LoadedGameConfig there;
+  try {
+    there = LoadGameConfig(QFile::encodeName(chosen).toStdString());
+  } catch (const FolderUnreadable&) {
+    return true;  // entering it says why not
+  }
+  if (!there.found) return true;
+  const GameSettings ours = GatherSettings();
+  // A game is known by its launch script; without one, by what its dosbox.conf starts.
+  QString theirs;
+  if (!there.script.empty()) {
+    if (there.script == ours.GameName) return true;
+    theirs = QString::fromLocal8Bit(there.script);
+  } else {
+    const GameSettings& read = there.settings;
+    if (read.GameExe == ours.GameExe && read.DosBoxDir == ours.DosBoxDir &&
+        read.GameDir == ours.GameDir) {
+      return true;
+    }
+    theirs = read.GameExe.empty() ? QStringLiteral("another game")
+                                  : QString::fromLocal8Bit(read.GameExe);
+  }
+  const QString text =
+      QStringLiteral("%1 holds the save of %2. Replace its dosbox.conf and mapper.txt with %3's?")
+          .arg(HomeAsTilde(chosen), theirs, GameCalled());
+  return AskBox(text, {},
+                {{QMessageBox::Cancel, {}}, {QMessageBox::Yes, QStringLiteral("Replace")}}) ==
+         QMessageBox::Yes;
 }
 
 void MainWindow::OpenGameConfig() {
   const QString folder =
       ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
-  if (!folder.isEmpty()) OpenFolder(folder);
+  if (folder.isEmpty()) return;
+  if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) OpenFolder(folder);
+}
+
+QString MainWindow::GameCalled() const {
+  QString name = gameNameEdit_->text();
+  if (name.endsWith(QStringLiteral(".gpe"))) name.chop(4);
+  if (!name.isEmpty()) return name;
+  if (saveFolder_.Named()) return QDir(QDir::currentPath()).dirName();
+  return QStringLiteral("this game");
+}
+
+bool MainWindow::ChangesSettled(const QString& doing) {
+  if (!isWindowModified()) return true;
+  switch (
+      AskBox(QStringLiteral("Save the changes to %1 before %2?").arg(GameCalled(), doing), {},
+             {{QMessageBox::Save, {}}, {QMessageBox::Discard, {}}, {QMessageBox::Cancel, {}}})) {
+    case QMessageBox::Save:
+      // As Ctrl+S saves; a save that failed or was not made keeps the changes and the window.
+      RunHandler([this] { SaveGameConfig(); });
+      return !isWindowModified();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (ChangesSettled(QStringLiteral("closing"))) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 void MainWindow::OpenFolder(const QString& folder, const QString& script) {
@@ -75,6 +151,7 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
     throw FolderError("open", folder, std::strerror(error));
   }
   ShowSettings(opened.settings);
+  MarkUnchanged();
   ShowTitle();
   if (!opened.found) {
     // Else a wrong folder would silently empty the window.
@@ -99,7 +176,7 @@ void MainWindow::ShowTitle() {
   // "[*]" in a title is Qt's mark for unsaved changes; doubled it stands for itself.
   QString folder = saveFolder_.TildePath();
   folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  setWindowTitle(QStringLiteral("Orvandel - ") + folder);
+  setWindowTitle(QStringLiteral("Orvandel - ") + folder + QStringLiteral("[*]"));
 }
 
 }  // namespace orvandel::ui

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <stdexcept>
 
+#include "binding/KeyTable.h"
 #include "output/OutputError.h"
+#include "ui/Latin1.h"
 #include "ui/LocalText.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -86,8 +88,50 @@ void MainWindow::ShowSettings(GameSettings settings) {
 
 void MainWindow::SetBinding(PadButton button, const KeyName& key) {
   QLineEdit* field = bindingFields_[static_cast<std::size_t>(button)];
-  field->setText(QString::fromLocal8Bit(key));
+  const QString name = QString::fromLocal8Bit(key);
+  field->setText(name);
   field->setCursorPosition(0);  // a long name shows its start, not its end
+  // The whole name, which the narrow field cuts ("key_kp_p"), and the key in words.
+  const KeyButton* shown = KeyOfName(key);
+  field->setToolTip(shown ? name + QStringLiteral(" \u2014 ") + Latin1(shown->spokenName) : name);
+}
+
+void MainWindow::WatchSetting(ControlKind kind, QWidget* control) {
+  const auto follow = [this] { FollowChanges(); };
+  switch (kind) {
+    case ControlKind::Edit:
+      connect(static_cast<QLineEdit*>(control), &QLineEdit::textChanged, this, follow);
+      break;
+    case ControlKind::List:
+      connect(static_cast<QComboBox*>(control), &QComboBox::currentIndexChanged, this, follow);
+      connect(static_cast<QComboBox*>(control), &QComboBox::editTextChanged, this, follow);
+      break;
+    case ControlKind::CheckBox:
+      connect(static_cast<QCheckBox*>(control), &QCheckBox::toggled, this, follow);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::FollowChanges() {
+  if (!built_) return;  // the controls being filled in
+  bool changed = true;
+  try {
+    changed = GatherSettings() != unchanged_;
+  } catch (const InvalidSettings&) {
+    // A list's text that is none of its items was never opened or saved.
+  }
+  setWindowModified(changed);
+}
+
+void MainWindow::MarkUnchanged() {
+  try {
+    unchanged_ = GatherSettings();
+    setWindowModified(false);
+  } catch (const InvalidSettings&) {
+    setWindowModified(true);
+  }
 }
 
 QString MainWindow::LabelOf(const InvalidSettings& refused) const {
