@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,10 @@
 #include <optional>
 #include <string_view>
 
+#include "output/AsciiCase.h"
 #include "output/GameFiles.h"
 #include "output/OutputError.h"
+#include "trial/DosBoxCommands.h"
 #include "trial/DosProgram.h"
 
 namespace orvandel {
@@ -67,6 +70,79 @@ std::string CanonicalFolder(const std::string& folder) {
   return path;
 }
 
+// DOSBox drops these from the lines of its configuration file.
+bool DroppedByDosBox(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x01 && byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\n' &&
+         byte != '\r' && byte != 0x1b;
+}
+
+// DOSBox reads the mount line into a buffer that a longer path overflows: it aborts.
+constexpr std::size_t kLongestMountedPath = 238;
+
+void CheckMountable(const std::string& folder) {
+  // The mount line quotes the folder and has no way to carry a quote inside it.
+  if (folder.find_first_of("\"\n\r") != std::string::npos) {
+    throw TryRefused("The save folder " + folder +
+                     " holds a double quote or a line break, which DOSBox cannot mount: move "
+                     "the game to a folder without one");
+  }
+  if (std::any_of(folder.begin(), folder.end(), DroppedByDosBox)) {
+    throw TryRefused("The save folder " + folder +
+                     " holds a control character, which DOSBox drops from the path it mounts: "
+                     "move the game to a folder without one");
+  }
+  if (folder.size() > kLongestMountedPath) {
+    throw TryRefused("The save folder " + folder + " is " + std::to_string(folder.size()) +
+                     " bytes long: DOSBox mounts a path of at most " +
+                     std::to_string(kLongestMountedPath) +
+                     " bytes; move the game to a shorter one");
+  }
+}
+
+// A try starts only a program of the save folder, as DOSBox finds it from the game line.
+void CheckGameCommand(const std::string& command, const std::string& folder) {
+  if (std::any_of(command.begin(), command.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7f;
+      })) {
+    throw InvalidSettings(Field::GameExe,
+                          "holds a control character, which DOSBox drops or reads as a blank: "
+                          "a try cannot tell which program it would start");
+  }
+  if (command.find_first_of("<>|") != std::string::npos) {
+    throw InvalidSettings(Field::GameExe,
+                          "holds <, > or |, which DOSBox reads as a redirection: a try starts "
+                          "the game's command without one");
+  }
+  const std::string_view word = DosCommandWord(command);
+  if (word.empty()) {
+    throw InvalidSettings(Field::GameExe,
+                          "is empty: trying the game needs the DOS command that starts it");
+  }
+  if (auto own = DosBoxOwnCommand(word)) {
+    throw InvalidSettings(Field::GameExe,
+                          "starts with " + std::string(*own) +
+                              ", one of DOSBox's own commands: a try starts only a program in "
+                              "the save folder");
+  }
+  if (word.size() >= 2 && word[1] == ':' && AsciiLower(word[0]) != 'c') {
+    throw InvalidSettings(
+        Field::GameExe,
+        "names the drive " +
+            std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))) +
+            ":" +
+            ", which is not the save folder (C:): a try starts "
+            "only a program in the save folder");
+  }
+  if (!FindDosProgram(folder, word)) {
+    throw InvalidSettings(Field::GameExe, "names " + std::string(word) +
+                                              ", which is not in the save folder " + folder +
+                                              ": DOS starts it from C:\\, which is that "
+                                              "folder, as a .COM, .EXE or .BAT file");
+  }
+}
+
 }  // namespace
 
 std::string FindDosBox() {
@@ -82,25 +158,9 @@ std::string FindDosBox() {
 
 TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder) {
   TryPlan plan{FindDosBox(), CanonicalFolder(saveFolder)};
-  // The mount line quotes the folder and has no way to carry a quote inside it.
-  if (plan.saveFolder.find_first_of("\"\n\r") != std::string::npos) {
-    throw TryRefused("The save folder " + plan.saveFolder +
-                     " holds a double quote or a line break, which DOSBox cannot mount: move "
-                     "the game to a folder without one");
-  }
+  CheckMountable(plan.saveFolder);
   CheckSettings(settings);
-  const std::string_view word = DosCommandWord(settings.GameExe);
-  if (word.empty()) {
-    throw InvalidSettings(Field::GameExe,
-                          "is empty: trying the game needs the DOS command that starts it");
-  }
-  if (!FindDosProgram(plan.saveFolder, word)) {
-    throw InvalidSettings(Field::GameExe, "names " + std::string(word) +
-                                              ", which is not in the save folder " +
-                                              plan.saveFolder +
-                                              ": DOS starts it from C:\\, which is that "
-                                              "folder, as a .COM, .EXE or .BAT file");
-  }
+  CheckGameCommand(settings.GameExe, plan.saveFolder);
   return plan;
 }
 
