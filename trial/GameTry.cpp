@@ -12,10 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "output/GameFiles.h"
-#include "trial/TryChecks.h"
 #include "trial/TryFolder.h"
+#include "trial/TryPlan.h"
 
 extern char** environ;
 
@@ -295,7 +296,7 @@ std::optional<TryOutcome> GameTry::Collect() {
 TryOutcome GameTry::Wait() {
   for (;;) {
     if (auto outcome = Collect()) return *outcome;
-    if (!Running()) return {false, "No try is running", {}};
+    if (!Running()) return {false, "No try is running"};
     pollfd watched{report_, POLLIN, 0};
     ::poll(&watched, 1, -1);
   }
@@ -311,11 +312,10 @@ TryOutcome GameTry::Outcome() const {
     return {false,
             "The try's watcher ended before DOSBox did; DOSBox may still be running, and its "
             "folder " +
-                folder_ + " goes at the next try",
-            {}};
+                folder_ + " goes at the next try"};
   }
   TryOutcome outcome;
-  outcome.lastLines = LastLines(std::string_view(received_).substr(headEnd + 1), cut == '1');
+  const auto lastLines = LastLines(std::string_view(received_).substr(headEnd + 1), cut == '1');
   switch (ending) {
     case kExited:
       if (number == 0) {
@@ -338,11 +338,11 @@ TryOutcome GameTry::Outcome() const {
     default:
       outcome.message = std::string("DOSBox could not be started: ") + std::strerror(number);
   }
-  if (outcome.lastLines.empty()) {
+  if (lastLines.empty()) {
     if (ending == kExited || ending == kSignalled) outcome.message += "; it printed nothing";
   } else {
     outcome.message += ". Its last lines of output:";
-    for (const auto& line : outcome.lastLines) outcome.message += "\n" + line;
+    for (const auto& line : lastLines) outcome.message += "\n" + line;
   }
   return outcome;
 }

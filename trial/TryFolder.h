@@ -1,23 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "model/GameSettings.h"
+#include "trial/TryErrors.h"
 
 namespace orvandel {
 
-// A try could not be set going: the system refused a folder, a pipe or a process.
-class TryError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A try's own folder: private (0700), below TMPDIR, the session's XDG_RUNTIME_DIR or /tmp,
-// never the save folder. It is
-// locked for as long as a descriptor of it stays open anywhere, so a later start can tell a
-// folder whose try has ended from one still in use.
+// never the save folder. It is locked for as long as a descriptor of it stays open anywhere,
+// so a later start can tell a folder whose try has ended from one still in use.
 class TryFolder {
  public:
   static constexpr const char* kPrefix = "orvandel-try-";

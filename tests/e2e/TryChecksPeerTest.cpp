@@ -14,8 +14,8 @@
 #include "output/Fixtures.h"
 #include "output/OutputError.h"
 #include "support/NeedPrograms.h"
-#include "trial/TryChecks.h"
 #include "trial/TryFixtures.h"
+#include "trial/TryPlan.h"
 
 namespace orvandel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "output/Fixtures.h"
 #include "trial/GameTry.h"
-#include "trial/TryChecks.h"
+#include "trial/TryErrors.h"
 #include "trial/TryFixtures.h"
 
 namespace orvandel {

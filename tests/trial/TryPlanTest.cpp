@@ -10,8 +10,8 @@
 #include "output/OutputError.h"
 #include "trial/DosProgram.h"
 #include "trial/GameTry.h"
-#include "trial/TryChecks.h"
 #include "trial/TryFixtures.h"
+#include "trial/TryPlan.h"
 
 namespace orvandel {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trial/TryChecks.h"
+#include "trial/TryPlan.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,39 +18,11 @@
 #include "output/OutputError.h"
 #include "trial/DosBoxCommands.h"
 #include "trial/DosProgram.h"
+#include "trial/FindDosBox.h"
 
 namespace orvandel {
 
 namespace {
-
-bool IsProgram(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
-// As the shell finds a command: a name with "/" is a path, anything else is looked up on
-// PATH (an empty entry being the current directory).
-std::optional<std::string> FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) {
-    return IsProgram(name) ? std::optional(Absolute(name)) : std::nullopt;
-  }
-  const char* path = std::getenv("PATH");
-  const std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const auto end = std::min(dirs.find(':', at), dirs.size());
-    const std::string dir(dirs.substr(at, end - at));
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (IsProgram(candidate)) return Absolute(candidate);
-    at = end + 1;
-  }
-  return std::nullopt;
-}
 
 std::string CanonicalFolder(const std::string& folder) {
   char* resolved = ::realpath(folder.c_str(), nullptr);
@@ -144,17 +116,6 @@ void CheckGameCommand(const std::string& command, const std::string& folder) {
 }
 
 }  // namespace
-
-std::string FindDosBox() {
-  const char* named = std::getenv(kDosBoxVariable);
-  if (named && *named) {
-    if (auto program = FindProgram(named)) return *program;
-    throw TryRefused(std::string("Trying a game needs DOSBox: ") + kDosBoxVariable + " names " +
-                     named + ", which is not a program on this computer");
-  }
-  if (auto program = FindProgram("dosbox")) return *program;
-  throw TryRefused("Trying a game needs DOSBox: install the Debian package dosbox");
-}
 
 TryPlan PlanTry(const GameSettings& settings, const std::string& saveFolder) {
   TryPlan plan{FindDosBox(), CanonicalFolder(saveFolder)};
