@@ -8,8 +8,10 @@
 #include <string>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
-#include "support/Scratch.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -18,7 +20,7 @@ void BM_SaveGameConfig(benchmark::State& state) {
   test::ScratchDir dir(test::MemoryBacked());
   const GameSettings settings = test::FullSettings();
   GameConfigSave save;
-  for (auto _ : state) save.SaveGameConfig(settings);
+  for (auto _ : state) save.Save(settings);
 }
 BENCHMARK(BM_SaveGameConfig);
 

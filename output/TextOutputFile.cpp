@@ -8,7 +8,7 @@
 namespace orvandel {
 
 TextOutputFile::~TextOutputFile() {
-  if (open_) platform::AbandonReplace(file_);
+  if (open_) AbandonReplace(file_);
 }
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
@@ -18,13 +18,13 @@ void TextOutputFile::Open(const std::string& name, Kind kind) {
   used_ = 0;
   if (name.empty()) throw OutputError(kEmptyFileName);
   if (name.size() > kMaxNameLength) {
-    throw OutputError(kNameTooLong, platform::AbsoluteName(name_),
+    throw OutputError(kNameTooLong, AbsoluteName(name_),
                       "The name is longer than " + std::to_string(kMaxNameLength) + " characters");
   }
-  if (auto failed = platform::BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
+  if (auto failed = BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
   open_ = true;
   if (std::find(cleaned_.begin(), cleaned_.end(), file_.directory) == cleaned_.end()) {
-    platform::RemoveStaleTemporaries(file_);
+    RemoveStaleTemporaries(file_);
     cleaned_.push_back(file_.directory);
   }
 }
@@ -44,20 +44,20 @@ void TextOutputFile::Close() {
   if (!open_) throw OutputError(kFileNotOpen);
   Flush();
   open_ = false;
-  if (auto failed = platform::CommitReplace(file_)) Fail(failed);
+  if (auto failed = CommitReplace(file_)) Fail(failed);
 }
 
 void TextOutputFile::Flush() {
   if (used_ == 0) return;
-  auto failed = platform::WriteFile(file_.handle, buffer_.data(), used_);
+  auto failed = WriteFile(file_.handle, buffer_.data(), used_);
   used_ = 0;
   if (failed) Fail(failed);
 }
 
-void TextOutputFile::Fail(const platform::Failure& failure) {
+void TextOutputFile::Fail(const FileFailure& failure) {
   open_ = false;
-  platform::AbandonReplace(file_);
-  throw OutputError(failure.code, platform::AbsoluteName(name_), failure.reason);
+  AbandonReplace(file_);
+  throw OutputError(failure.code, AbsoluteName(name_), failure.reason);
 }
 
 }  // namespace orvandel

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
 
 namespace orvandel {
 
@@ -37,17 +37,16 @@ class TextOutputFile {
   // Writes out the buffer and puts the whole file in place of the name.
   void Close();
 
-  bool IsOpen() const { return open_; }
   const std::string& Name() const { return name_; }
 
  private:
-  [[noreturn]] void Fail(const platform::Failure& failure);
+  [[noreturn]] void Fail(const FileFailure& failure);
   void Flush();
 
   std::string folder_;
   std::string name_;
   bool open_ = false;
-  platform::Replacement file_;
+  Replacement file_;
   std::vector<std::string> cleaned_;  // directories rid of killed saves' files, once each
   std::array<char, kBufferSize> buffer_{};
   std::size_t used_ = 0;

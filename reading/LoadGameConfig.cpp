@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "output/Replacement.h"
 #include "reading/FolderFiles.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
@@ -37,7 +38,7 @@ std::optional<std::string> Unread(const FileBytes& file) {
 
 bool IsSaveFile(std::string_view name) {
   return SameIgnoringAsciiCase(name, kEmulatorConfigName) ||
-         SameIgnoringAsciiCase(name, kMapperFileName) || platform::IsTemporaryName(name);
+         SameIgnoringAsciiCase(name, kMapperFileName) || IsTemporaryName(name);
 }
 
 std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {

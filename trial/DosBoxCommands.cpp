@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "output/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace orvandel {
 

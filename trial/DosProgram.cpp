@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "output/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace orvandel {
 

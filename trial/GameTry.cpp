@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
+#include "platform/ReadWrite.h"
 #include "trial/TryFolder.h"
 #include "trial/TryPlan.h"
-#include "trial/WriteAll.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ void Report(const Watch& w, Ending ending, int number, const char* output, std::
   head[n++] = cut ? '1' : '0';
   head[n++] = '\n';
   // A program that went away has nobody to tell.
-  if (WriteAll(w.report, head, n)) WriteAll(w.report, output, size);
+  if (platform::WriteAll(w.report, head, n) == 0) platform::WriteAll(w.report, output, size);
 }
 
 void RemoveFolder(const Watch& w) { RemoveFolderWhole(w.base, w.folderName.c_str(), w.lock); }
@@ -113,7 +113,7 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
     ::execve(w.argv[0], w.argv.data(), environ);
   }
   failure[1] = errno;
-  WriteAll(failed, reinterpret_cast<const char*>(failure), sizeof failure);
+  platform::WriteAll(failed, reinterpret_cast<const char*>(failure), sizeof failure);
   ::_exit(127);
 }
 
@@ -123,19 +123,20 @@ struct Tail {
   std::size_t used = 0;
   bool cut = false;  // the first line lost its start
 
-  // Reads once what is there; false at the end of the output, or when nothing is there.
+  // Reads what is there from a descriptor that does not block; false at the end of the output.
   bool ReadFrom(int fd) {
-    if (used == 2 * kTailBytes) {
-      std::memmove(kept, kept + kTailBytes, kTailBytes);
-      used = kTailBytes;
-      cut = true;
+    for (;;) {
+      if (used == 2 * kTailBytes) {
+        std::memmove(kept, kept + kTailBytes, kTailBytes);
+        used = kTailBytes;
+        cut = true;
+      }
+      const std::size_t room = 2 * kTailBytes - used;
+      const platform::ReadResult read = platform::ReadInto(fd, kept + used, room);
+      used += read.bytes;
+      if (read.bytes == room) continue;
+      return read.error == EAGAIN || read.error == EWOULDBLOCK;
     }
-    ssize_t n;
-    while ((n = ::read(fd, kept + used, 2 * kTailBytes - used)) < 0 && errno == EINTR) {
-    }
-    if (n <= 0) return false;
-    used += static_cast<std::size_t>(n);
-    return true;
   }
 };
 
@@ -177,17 +178,12 @@ struct Tail {
   ::close(failed[1]);
 
   int failure[2] = {0, 0};
-  std::size_t got = 0;
-  while (got < sizeof failure) {
-    const ssize_t n =
-        ::read(failed[0], reinterpret_cast<char*>(failure) + got, sizeof failure - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const std::size_t got =
+      platform::ReadInto(failed[0], reinterpret_cast<char*>(failure), sizeof failure).bytes;
   // The try ends when DOSBox does, though a program it started may hold its output open
   // longer: what output there is then is read, and no more.
   Tail tail{w.output.data()};
+  ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
   const int ended = static_cast<int>(::syscall(SYS_pidfd_open, dosBox, 0));
   int status = 0;
   bool reaped = false;
@@ -204,11 +200,7 @@ struct Tail {
     }
     reaped = done != 0;
   }
-  if (outputOpen) {
-    ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
-    while (tail.ReadFrom(output[0])) {
-    }
-  }
+  if (outputOpen) tail.ReadFrom(output[0]);
   RemoveFolder(w);
   if (got == sizeof failure) {
     Report(w, static_cast<Ending>(failure[0]), failure[1], tail.kept, tail.used, tail.cut);
@@ -293,16 +285,11 @@ int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) 
 
 std::optional<TryOutcome> GameTry::Collect() {
   if (!Running()) return std::nullopt;
-  char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(report_, buffer, sizeof buffer);
-    if (n > 0) {
-      received_.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
-    break;  // the end of the report
+    const std::size_t want = received_.size() + 4096;
+    const int error = platform::ReadAppend(report_, received_, want);
+    if (error == EAGAIN || error == EWOULDBLOCK) return std::nullopt;
+    if (error != 0 || received_.size() < want) break;  // the end of the report
   }
   ::close(report_);
   report_ = -1;

@@ -3,8 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
-#include "trial/WriteAll.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "platform/Descriptor.h"
+#include "platform/ReadWrite.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel {
 
 namespace {
 
-constexpr std::string_view kNameLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kNameRandomLength = 6;
+constexpr platform::NameShape kFolderShape{TryFolder::kPrefix, 6};
 // Deeper folders than this that DOSBox made stay; the next start's clean-up meets them again.
 constexpr int kDeepestRemoved = 32;
 
@@ -85,15 +83,6 @@ void EmptyFolder(int folder, int depth) {
 
 }  // namespace
 
-bool TryFolder::IsTryFolderName(std::string_view name) {
-  if (name.size() != kPrefix.size() + kNameRandomLength || !name.starts_with(kPrefix)) {
-    return false;
-  }
-  const std::string_view random = name.substr(kPrefix.size());
-  return std::all_of(random.begin(), random.end(),
-                     [](char c) { return kNameLetters.find(c) != std::string_view::npos; });
-}
-
 void RemoveFolderWhole(int base, const char* name, int folder) {
   EmptyFolder(folder, kDeepestRemoved);
   struct stat named {
@@ -106,44 +95,22 @@ void RemoveFolderWhole(int base, const char* name, int folder) {
 
 TryFolder::TryFolder() {
   const std::string root = TemporaryRoot();
-  const int base = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (base < 0) {
+  platform::Descriptor base(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!base) {
     throw TryError("No folder for the try could be made in " + root + ": " + std::strerror(errno));
   }
-  // Another start's clean-up may take the new folder before it is locked; then another is made.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[kNameRandomLength];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) continue;
-    std::string name(kPrefix);
-    for (const unsigned char r : random) name += kNameLetters[r % kNameLetters.size()];
-    if (::mkdirat(base, name.c_str(), 0700) != 0) {
-      if (errno == EEXIST) continue;
-      const int error = errno;
-      ::close(base);
-      throw TryError("No folder for the try could be made in " + root + ": " +
-                     std::strerror(error));
-    }
-    const int fd = OpenFolder(base, name.c_str());
-    if (fd >= 0 && platform::HoldNew(fd)) {
-      base_ = base;
-      lock_ = fd;
-      name_ = std::move(name);
-      path_ = root + "/" + name_;
-      return;
-    }
-    const int error = errno;
-    if (fd >= 0 || error == ENOENT) {
-      if (fd >= 0) ::close(fd);  // the clean-up that took it removes it
-      continue;
-    }
-    ::unlinkat(base, name.c_str(), AT_REMOVEDIR);
-    ::close(base);
-    throw TryError("The try's folder " + root + "/" + name +
-                   " could not be locked: " + std::strerror(error));
+  platform::RandomLetters random;
+  platform::MadeEntry made =
+      platform::MakeHeld(base.get(), kFolderShape, platform::EntryKind::Folder, 0700, random);
+  if (!made.fd) {
+    throw TryError("No folder for the try could be made in " + root + ": " +
+                   (made.error == EAGAIN ? std::string("other starts kept taking it")
+                                         : std::strerror(made.error)));
   }
-  ::close(base);
-  throw TryError("No folder for the try could be made in " + root +
-                 ": other starts kept taking it");
+  path_ = root + "/" + made.name;
+  name_ = std::move(made.name);
+  base_ = base.Release();
+  lock_ = made.fd.Release();
 }
 
 TryFolder::~TryFolder() {
@@ -170,47 +137,34 @@ void WriteTryFiles(const GameSettings& settings, const std::string& saveFolder,
       {settings.GameName, LaunchScriptLines(settings)},
       {kMapperFileName, MapperLines(settings)},
   };
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
+  const platform::Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) {
     throw TryError("The try's folder " + folder + " cannot be opened: " + std::strerror(errno));
   }
   for (const auto& [name, lines] : files) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
-    const int fd =
-        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && WriteAll(fd, text.data(), text.size());
-    const int error = errno;
-    if ((fd >= 0 && ::close(fd) != 0) || !written) {
-      ::close(dir);
+    platform::Descriptor fd(::openat(dir.get(), name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int error = fd ? platform::WriteAll(fd.get(), text.data(), text.size()) : errno;
+    if (fd) {
+      const int closed = fd.Close();
+      if (error == 0) error = closed;
+    }
+    if (error != 0) {
       throw TryError("The try's file " + folder + "/" + name +
-                     " could not be written: " + std::strerror(written ? errno : error));
+                     " could not be written: " + std::strerror(error));
     }
   }
-  ::close(dir);
 }
 
 void RemoveStaleTryFolders() {
-  const std::string root = TemporaryRoot();
-  const int base = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (base < 0) return;
-  std::vector<std::string> names;
-  if (DIR* listing = ::fdopendir(::fcntl(base, F_DUPFD_CLOEXEC, 0))) {
-    while (const dirent* entry = ::readdir(listing)) {
-      if (TryFolder::IsTryFolderName(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
+  const platform::Descriptor base(
+      ::open(TemporaryRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (base) {
+    platform::RemoveLeftovers(base.get(), kFolderShape, platform::EntryKind::Folder, {},
+                              ::geteuid());
   }
-  for (const auto& name : names) {
-    const int fd = OpenFolder(base, name.c_str());
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      RemoveFolderWhole(base, name.c_str(), fd);
-    }
-    ::close(fd);
-  }
-  ::close(base);
 }
 
 }  // namespace orvandel

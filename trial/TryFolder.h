@@ -16,9 +16,8 @@ namespace orvandel {
 // whole, through descriptors, never by its path again.
 class TryFolder {
  public:
+  // With six random letters or digits: the only names a clean-up takes.
   static constexpr std::string_view kPrefix = "orvandel-try-";
-  // The shape of the names a try gives its folders: the prefix and six letters or digits.
-  static bool IsTryFolderName(std::string_view name);
 
   // Raises TryError.
   TryFolder();
@@ -46,7 +45,8 @@ class TryFolder {
 
 // Removes the folder named name in base, whose descriptor is folder, with everything in it:
 // links are removed, not followed, and the name goes only while it is still that folder.
-// Allocates nothing: safe in a child forked from a program that runs threads.
+// Allocates nothing, unlike platform::RemoveTree: the watcher, a child forked from a program
+// that may run threads, removes the folder with it.
 void RemoveFolderWhole(int base, const char* name, int folder);
 
 // Writes the three files of a try into folder, with the lines Save writes, except that

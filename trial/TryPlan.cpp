@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "output/AsciiCase.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "platform/AsciiCase.h"
 #include "trial/DosBoxCommands.h"
 #include "trial/DosProgram.h"
 #include "trial/FindDosBox.h"

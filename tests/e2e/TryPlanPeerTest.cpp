@@ -13,7 +13,10 @@
 
 #include "output/Fixtures.h"
 #include "output/OutputError.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
+#include "support/ScratchDir.h"
 #include "trial/TryFixtures.h"
 #include "trial/TryPlan.h"
 

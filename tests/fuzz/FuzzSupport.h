@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
 
 // What the fuzz targets share.
 namespace orvandel::test {

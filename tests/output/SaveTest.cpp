@@ -18,10 +18,16 @@
 #include <stdexcept>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "support/ChildProcess.h"
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -41,10 +47,10 @@ void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe"
 TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
   ScratchDir dir;
   GameConfigSave save;
-  save.SaveGameConfig(test::FullSettings());
+  save.Save(test::FullSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
-  save.SaveGameConfig(test::FreshSettings());
+  save.Save(test::FreshSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("fresh");
 }
@@ -54,7 +60,7 @@ TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile)
   test::WriteFile("mapper.txt", "older\n");
   GameConfigSave save;
   try {
-    save.SaveGameConfig(test::FreshSettings(""));
+    save.Save(test::FreshSettings(""));
     FAIL() << "no error";
   } catch (const OutputError& e) {
     EXPECT_EQ(e.code(), 105);
@@ -71,7 +77,7 @@ TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
   fs::create_symlink("no/such/keen.gpe", "keen.gpe");
   GameConfigSave save;
   try {
-    save.SaveGameConfig(test::FreshSettings("keen.gpe"));
+    save.Save(test::FreshSettings("keen.gpe"));
     FAIL() << "no error";
   } catch (const OutputError& e) {
     EXPECT_EQ(ErrorBoxText(e.what()), "Invalid filename.");
@@ -91,7 +97,7 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   int status = test::RunInChild(
       [] {
         try {
-          GameConfigSave().SaveGameConfig(test::FullSettings());
+          GameConfigSave().Save(test::FullSettings());
         } catch (const OutputError& e) {
           return ErrorBoxText(e.what()) == "File access denied." ? e.code() : 1;
         }
@@ -136,7 +142,7 @@ TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
   const int status = test::RunInChild(
       [&] {
         try {
-          GameConfigSave().SaveGameConfig(settings);
+          GameConfigSave().Save(settings);
         } catch (const OutputError& e) {
           if (e.Details() == expected) return 0;
           std::fprintf(stderr, "details: %s\n", e.Details().c_str());
@@ -183,10 +189,10 @@ TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysW
   ScratchDir dir;
   GameConfigSave save;
   auto s = test::FullSettings();
-  save.SaveGameConfig(s);
+  save.Save(s);
   for (const char* name : {"dosbox.conf", "MAPPER.TXT"}) {
     s.GameName = name;
-    EXPECT_THROW(save.SaveGameConfig(s), InvalidSettings);
+    EXPECT_THROW(save.Save(s), InvalidSettings);
   }
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
@@ -198,20 +204,20 @@ TEST(SaveGameConfig, KeepsTheOverclockOfTheLastSaveThatPickedOne) {
   auto s = test::FreshSettings();
   EXPECT_EQ(save.OverclockMhz(), std::nullopt);
   s.OverclockChoice = 3;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice.reset();
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 9;  // outside the list: as nothing picked
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 6;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "270");
   s.OverclockChoice = 0;
   s.GameName.clear();
-  EXPECT_THROW(save.SaveGameConfig(s), OutputError);
+  EXPECT_THROW(save.Save(s), OutputError);
   EXPECT_EQ(save.OverclockMhz(), "270");  // only a save that wrote its files counts
 }
 
@@ -249,7 +255,7 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   auto s = test::FullSettings();
   s.*r.field = r.bad;
   try {
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
     EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
@@ -318,7 +324,7 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   auto s = test::FullSettings();
   s.Binding(PadButton::L1) = "key_a\nkey_b";
   try {
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     FAIL() << "no error";
   } catch (const InvalidSettings& e) {
     EXPECT_EQ(e.field(), Field::Binding);
@@ -341,21 +347,21 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   ::chmod("keen.gpe", 0600);
   test::WriteFile("dosbox.conf", "old\n");
   ::chmod("dosbox.conf", 0640);
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   EXPECT_EQ(ModeOf("keen.gpe"), 0700u);  // execute only where it could be read
   EXPECT_EQ(ModeOf("dosbox.conf"), 0640u);
   EXPECT_EQ(ModeOf("mapper.txt"), 0644u);
   ::umask(077);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("other.gpe"));
+  GameConfigSave().Save(test::FreshSettings("other.gpe"));
   EXPECT_EQ(ModeOf("other.gpe"), 0700u);
   ::umask(002);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("third.gpe"));
+  GameConfigSave().Save(test::FreshSettings("third.gpe"));
   EXPECT_EQ(ModeOf("third.gpe"), 0775u);
   ::umask(old);
 
   // Owner and group stay too, where the system lets a process give them away (root).
   if (::chown("dosbox.conf", 65534, 65534) == 0) {
-    GameConfigSave().SaveGameConfig(test::FreshSettings());
+    GameConfigSave().Save(test::FreshSettings());
     struct stat st;
     ASSERT_EQ(::stat("dosbox.conf", &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -369,7 +375,7 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   try {
-    GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+    GameConfigSave().Save(test::FreshSettings("pipe"));
     ADD_FAILURE() << "a FIFO was written";
   } catch (const OutputError& e) {
     EXPECT_EQ(e.code(), 5);
@@ -390,7 +396,7 @@ TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
     const int status = test::RunInChild([refusal] {
       if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
       try {
-        GameConfigSave().SaveGameConfig(test::FreshSettings());
+        GameConfigSave().Save(test::FreshSettings());
       } catch (const OutputError& e) {
         return e.code();
       }
@@ -412,7 +418,7 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
   fs::create_symlink("real/keen.gpe", "keen.gpe");
   fs::create_symlink("conf/dosbox.conf", "real/dosbox.conf");  // a link to a link
   fs::create_symlink("real/dosbox.conf", "dosbox.conf");
-  GameConfigSave().SaveGameConfig(test::FullSettings());
+  GameConfigSave().Save(test::FullSettings());
   const auto entries = test::Snapshot();
   EXPECT_EQ(entries,
             (std::map<std::string, std::string>{
@@ -508,7 +514,7 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   test::WriteFile(".orvandel-Stale9", "left by a save killed long ago\n");
   ASSERT_EQ(test::Snapshot().size(), kept.size() + 2);
 
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   auto expected = kept;
   for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
     expected[name] = "file " + Fixture(std::string("output/golden/fresh/") + name);
@@ -519,7 +525,7 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
 TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   ScratchDir dir;
   StoppedSave other("other.gpe");
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
@@ -538,7 +544,7 @@ TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
     return [name] {
       for (int i = 0; i < 300; ++i) {
         try {
-          GameConfigSave().SaveGameConfig(test::FreshSettings(name));
+          GameConfigSave().Save(test::FreshSettings(name));
         } catch (const OutputError& e) {
           std::fprintf(stderr, "save %d of %s: %s\n", i, name, e.Explanation().c_str());
           return 1;
@@ -582,7 +588,7 @@ TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
     auto s = test::FreshSettings("run.gpe");
     s.DosBoxDir = dosboxDir;
     s.GameDir = gameDir;
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
     const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
                                 "/moved.gpe' >/dev/null 2>&1 </dev/null";

@@ -20,7 +20,12 @@
 
 #include "output/OutputError.h"
 #include "output/TextOutputFile.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/Descriptors.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
@@ -108,7 +113,6 @@ std::pair<Stage, int> Attempt(const std::string& name, std::size_t bytes) {
     stage = Stage::Close;
     file.Close();
   } catch (const OutputError& e) {
-    EXPECT_FALSE(file.IsOpen());
     return {stage, e.code()};
   }
   return {stage, 0};

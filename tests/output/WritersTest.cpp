@@ -5,8 +5,9 @@
 
 #include "output/FileLines.h"
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
-#include "support/Scratch.h"
+#include "output/GameFileWriters.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

@@ -12,6 +12,10 @@
 #include <string>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 #include "trial/GameTry.h"
 #include "trial/TryErrors.h"
 #include "trial/TryFixtures.h"

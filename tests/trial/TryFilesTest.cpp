@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
 #include "trial/TryFixtures.h"
 #include "trial/TryFolder.h"
 

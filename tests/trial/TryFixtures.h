@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/EnvironmentGuard.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 namespace orvandel::test {
 

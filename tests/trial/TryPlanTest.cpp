@@ -8,6 +8,10 @@
 
 #include "output/Fixtures.h"
 #include "output/OutputError.h"
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 #include "trial/DosProgram.h"
 #include "trial/GameTry.h"
 #include "trial/TryFixtures.h"

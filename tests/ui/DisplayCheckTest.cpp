@@ -18,7 +18,8 @@
 #include <string>
 
 #include "support/EnvironmentGuard.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 #include "ui/DisplayCheck.h"
 
 namespace orvandel::ui {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real main window offscreen: typing, clicking, the pad buttons' keyboard window
 // and the error box, and reads back what the save wrote.
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,6 +25,8 @@
 #include <filesystem>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/layout/ControlIndex.h"
@@ -136,7 +139,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     Save();
     if (list == Field::Overclock) {
       QCOMPARE(Window()->GatherSettings().OverclockChoice, std::optional<int>(pick));
-      QCOMPARE(Window()->Save().OverclockMhz(), std::optional<std::string>("266"));
+      QCOMPARE(Window()->ConfigSave().OverclockMhz(), std::optional<std::string>("266"));
     } else {
       QVERIFY2(Lines("dosbox.conf").contains(saved), qPrintable(saved));
     }
@@ -385,9 +388,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
   }
 
   void mainWindowGeometry() {
-    QCOMPARE(Window()->size(), QSize(572, 475));
+    // The client area keeps its size below the menu bar; the window grows by the bar's height.
+    const int bar = Control("MenuBar")->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(Control("MenuBar")->geometry(), QRect(0, 0, 572, bar));
+    QCOMPARE(Control("ClientArea")->geometry(), QRect(0, bar, 572, 475));
+    QCOMPARE(Window()->size(), QSize(572, 475 + bar));
     QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
-    QCOMPARE(Window()->windowTitle(), QStringLiteral("Orvandel - "));
+    QCOMPARE(ShownTitle(), QStringLiteral("Orvandel - "));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Orvandel"));
     const Qt::WindowFlags flags = Window()->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);

@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
 #include "support/EnvironmentGuard.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "ui/Application.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -39,13 +42,17 @@ struct Modal {
   QString informative;  // a message box's
   QString details;      // a message box's
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QString start;  // a folder chooser's first folder
+  QMessageBox::StandardButtons buttons;  // a message box's
+  QStringList captions;                  // a message box's buttons, as they read
+  QString start;                         // a folder chooser's first folder
   bool chooser = false;
 };
 
 // Answers each modal window that comes while act runs, and the boxes posted by it: a folder
-// chooser with the next of folders (an empty one cancels it), a message box with OK.
-std::vector<Modal> Answering(QStringList folders, const std::function<void()>& act) {
+// chooser with the next of folders (an empty one cancels it), a message box with OK, a
+// question with the next of answers (none left: Cancel).
+std::vector<Modal> Answering(QStringList folders, const std::function<void()>& act,
+                             QList<QMessageBox::StandardButton> answers = {}) {
   std::vector<Modal> seen;
   QPointer<QWidget> answered;
   QTimer timer;
@@ -69,8 +76,13 @@ std::vector<Modal> Answering(QStringList folders, const std::function<void()>& a
       got.informative = box->informativeText();
       got.details = box->detailedText();
       got.icon = box->icon();
+      got.buttons = box->standardButtons();
+      for (QAbstractButton* button : box->buttons()) got.captions << button->text();
       seen.push_back(got);
-      return box->button(QMessageBox::Ok)->click();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
+      const QMessageBox::StandardButton answer =
+          answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+      return box->button(answer)->click();
     }
     seen.push_back(got);
     modal->close();
@@ -251,7 +263,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     Window()->SetBinding(PadButton::Up, "key_w");
   }
 
-  QString Title() const { return Window()->windowTitle(); }
+  QString Title() const { return ShownTitle(); }
   static QString TitleOf(const fs::path& folder) { return "Orvandel - " + Path(folder); }
 
   void Press(QKeyCombination keys, QWidget* focus = nullptr) {
@@ -307,19 +319,26 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       modals = Answering({}, [&] { RestartMainWindow({"orvandel", Path(folder)}); });
     } else {
       FillOtherwise(!full);
-      modals = Answering({Path(folder)}, [&] {
-        if (open == QLatin1String("Ctrl+O")) {
-          Press(Qt::CTRL | Qt::Key_O);
-        } else if (open == QLatin1String("drop folder")) {
-          QVERIFY(Drop(Window(), {Url(folder)}).dropped);
-        } else if (open == QLatin1String("drop script on field")) {
-          QVERIFY(Drop(GameExeField(), {Url(folder / "keen.gpe")}).dropped);
-        } else {
-          QVERIFY(Drop(Window(), {Url(folder / "dosbox.conf")}).dropped);
-        }
-      });
+      modals = Answering({Path(folder)},
+                         [&] {
+                           if (open == QLatin1String("Ctrl+O")) {
+                             Press(Qt::CTRL | Qt::Key_O);
+                           } else if (open == QLatin1String("drop folder")) {
+                             QVERIFY(Drop(Window(), {Url(folder)}).dropped);
+                           } else if (open == QLatin1String("drop script on field")) {
+                             QVERIFY(Drop(GameExeField(), {Url(folder / "keen.gpe")}).dropped);
+                           } else {
+                             QVERIFY(Drop(Window(), {Url(folder / "dosbox.conf")}).dropped);
+                           }
+                         },
+                         {QMessageBox::Discard});
+      // The settings it replaces were never saved: asked first.
+      QCOMPARE(modals.back().buttons,
+               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     }
-    QCOMPARE(modals.size(), std::size_t(open == QLatin1String("Ctrl+O") ? 1 : 0));
+    QCOMPARE(modals.size(), std::size_t(open == QLatin1String("Ctrl+O")   ? 2
+                                        : open == QLatin1String("FOLDER") ? 0
+                                                                          : 1));
     QCOMPARE(Shown(), full ? kFullShown : kFreshShown);
     QCOMPARE(Title(), TitleOf(folder));
     QCOMPARE(Names(folder), kSavedNames);  // reading wrote nothing
@@ -392,11 +411,11 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QCOMPARE(modals[0].start, Path(Here()));
     }
     QCOMPARE(Shown(), before);
-    QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+    QCOMPARE(Title(), QStringLiteral("Orvandel - *"));
     QCOMPARE(Names(Here()), std::set<std::string>{});
 
     const fs::path folder = SaveFolder(Here() / "game", "full");
-    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); }, {QMessageBox::Discard});
     std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::CTRL | Qt::Key_O); });
     QCOMPARE(modals.at(0).start, Path(folder));
 
@@ -405,7 +424,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(modals.size(), std::size_t(1));
     QVERIFY(!modals[0].chooser);
     QCOMPARE(modals[0].text, QStringLiteral("CPU Cycles must be one of the values in its list."));
-    QCOMPARE(Title(), TitleOf(folder));
+    QCOMPARE(Title(), TitleOf(folder) + "*");
   }
 
   // From the menu the first save asks where, starting at home; from a shell it writes into
@@ -575,9 +594,10 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const fs::path empty = Here() / "empty";
     fs::create_directory(empty);
     FillOtherwise(true);
-    std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(empty)}); });
-    QCOMPARE(modals.size(), std::size_t(1));
-    QCOMPARE(modals[0].text, Path(empty) +
+    std::vector<Modal> modals =
+        Answering({}, [&] { Drop(Window(), {Url(empty)}); }, {QMessageBox::Discard});
+    QCOMPARE(modals.size(), std::size_t(2));
+    QCOMPARE(modals[1].text, Path(empty) +
                                  " holds no earlier save (dosbox.conf, mapper.txt or a "
                                  "launch script): the window starts fresh.");
     // As a new window: what the fresh save's files say but for its name and the lists' picks.
@@ -633,13 +653,14 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     for (QWidget* target : targets) {
       GameExeField()->clear();
       DropSeen seen;
-      Answering({}, [&] { seen = Drop(target, urls, Qt::DropActions(offered)); });
+      Answering({}, [&] { seen = Drop(target, urls, Qt::DropActions(offered)); },
+                {QMessageBox::Discard});
       // What is not taken, a text field may still take as text, as it always did.
       if (taken || target == Window()) {
         QCOMPARE(seen.entered, taken);
         QCOMPARE(seen.dropped, taken);
       }
-      if (taken) QCOMPARE(int(seen.action), action);
+      if (taken) QCOMPARE(seen.action, Qt::DropAction(action));
       QCOMPARE(GameExeField()->text(), taken ? QStringLiteral("KEEN4E.EXE") : QString());
     }
     QCOMPARE(Names(folder), kSavedNames);
@@ -660,18 +681,20 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const QStringList before = Shown();
     const int status = RunInChild(
         [&] {
-          std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(locked)}); });
-          if (modals.size() != 1) return 1;
-          if (modals[0].text != "Cannot open " + Path(locked) + ": Permission denied.") return 2;
-          if (modals[0].icon != QMessageBox::Critical) return 3;
-          if (Shown() != before || Title() != QStringLiteral("Orvandel - ")) return 4;
+          std::vector<Modal> modals =
+              Answering({}, [&] { Drop(Window(), {Url(locked)}); }, {QMessageBox::Discard});
+          if (modals.size() != 2) return 1;
+          if (modals[1].text != "Cannot open " + Path(locked) + ": Permission denied.") return 2;
+          if (modals[1].icon != QMessageBox::Critical) return 3;
+          // Discarded, but not replaced: the window still holds them, unsaved.
+          if (Shown() != before || Title() != QStringLiteral("Orvandel - *")) return 4;
           if (QDir::currentPath() != Path(Here())) return 5;
           // Nor is a folder this user may not write taken for saving.
           modals = Answering({Path(readOnly)}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_S); });
           if (modals.size() != 2 || !modals[0].chooser) return 6;
           if (modals[1].text != "Cannot save in " + Path(readOnly) + ": Permission denied.")
             return 7;
-          if (Title() != QStringLiteral("Orvandel - ") || !Names(readOnly).empty()) return 8;
+          if (Title() != QStringLiteral("Orvandel - *") || !Names(readOnly).empty()) return 8;
           return 0;
         },
         true, 60);

@@ -16,6 +16,8 @@
 
 #include "WindowDriver.h"
 #include "output/Fixtures.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "trial/TryFixtures.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "output/AsciiCase.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "output/OutputError.h"
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
+#include "platform/AsciiCase.h"
 
 namespace orvandel {
 
@@ -35,9 +36,9 @@ void RefuseScriptName(const std::string& name) {
                           "launch script is saved beside dosbox.conf");
   }
   // An earlier save's folder is read without such files: they are saves in progress.
-  if (platform::IsTemporaryName(name)) {
+  if (IsTemporaryName(name)) {
     throw InvalidSettings(Field::GameName,
-                          "must not be a name like " + std::string(platform::kTemporaryPrefix) +
+                          "must not be a name like " + std::string(kTemporaryPrefix) +
                               "XXXXXX: the save writes its files under such names");
   }
   for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
@@ -101,7 +102,7 @@ void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
   stage(kMapperFileName, [&] { WriteMapperFile(file, settings); });
 }
 
-void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
+void GameConfigSave::Save(const GameSettings& settings) {
   WriteGameFiles(settings, CardPlaces(settings));
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
