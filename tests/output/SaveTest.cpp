@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -45,6 +46,18 @@ void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe"
   EXPECT_EQ(ReadFile("mapper.txt"), Fixture(dir + "mapper.txt"));
 }
 
+// What a save that must fail raised; nothing, and a failure of the test, where it raised nothing.
+template <typename Error>
+std::optional<Error> SaveFailure(const GameSettings& settings) {
+  try {
+    GameConfigSave().Save(settings);
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error";
+  return std::nullopt;
+}
+
 TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
   ScratchDir dir;
   GameConfigSave save;
@@ -59,15 +72,11 @@ TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
 TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile) {
   ScratchDir dir;
   test::WriteFile("mapper.txt", "older\n");
-  GameConfigSave save;
-  try {
-    save.Save(test::FreshSettings(""));
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_EQ(e.code(), 105);
-    EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 105.");
-    EXPECT_EQ(e.Explanation(), "The launch script needs a Game Name: it is saved under that name.");
-  }
+  const auto e = SaveFailure<OutputError>(test::FreshSettings(""));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code(), 105);
+  EXPECT_EQ(ErrorBoxText(e->what()), "I/O error 105.");
+  EXPECT_EQ(e->Explanation(), "The launch script needs a Game Name: it is saved under that name.");
   EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
   EXPECT_EQ(test::Names().size(), 2u);
@@ -76,15 +85,11 @@ TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile)
 TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
   ScratchDir dir;
   fs::create_symlink("no/such/keen.gpe", "keen.gpe");
-  GameConfigSave save;
-  try {
-    save.Save(test::FreshSettings("keen.gpe"));
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_EQ(ErrorBoxText(e.what()), "Invalid filename.");
-    EXPECT_EQ(e.Explanation(),
-              "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
-  }
+  const auto e = SaveFailure<OutputError>(test::FreshSettings("keen.gpe"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(ErrorBoxText(e->what()), "Invalid filename.");
+  EXPECT_EQ(e->Explanation(),
+            "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
 }
@@ -255,12 +260,9 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   test::WriteFile("mapper.txt", "older\n");
   auto s = test::FullSettings();
   s.*r.field = r.bad;
-  try {
-    GameConfigSave().Save(s);
-    FAIL() << "no error";
-  } catch (const InvalidSettings& e) {
-    EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
-  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(Label(e->field()) + " " + e->what(), r.message);
   EXPECT_EQ(test::Names(), std::set<std::string>{"mapper.txt"});
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
 }
@@ -324,14 +326,11 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
   auto s = test::FullSettings();
   s.Binding(PadButton::L1) = "key_a\nkey_b";
-  try {
-    GameConfigSave().Save(s);
-    FAIL() << "no error";
-  } catch (const InvalidSettings& e) {
-    EXPECT_EQ(e.field(), Field::Binding);
-    EXPECT_EQ(e.pad(), PadButton::L1);
-    EXPECT_STREQ(e.what(), "must not contain a line break or a NUL character");
-  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->field(), Field::Binding);
+  EXPECT_EQ(e->pad(), PadButton::L1);
+  EXPECT_STREQ(e->what(), "must not contain a line break or a NUL character");
   EXPECT_TRUE(test::Names().empty());
 }
 
