@@ -42,7 +42,7 @@ struct Value {
 };
 
 std::string KeyLine(std::size_t setting, const Value& value) {
-  return std::string(kSettings[setting].key) + "=" + Shown(value.text);
+  return std::string(kSettings[setting].key) + "=" + Quoted(value.text);
 }
 
 std::optional<int> ListPick(std::span<const std::string_view> items, std::size_t setting,
@@ -58,11 +58,11 @@ void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings&
                 FileNotes& notes) {
   if (values[kMemsize].line) {
     s.RamChoice =
-        ListPick(RamItems(), kMemsize, values[kMemsize], std::string(kRamListName) + "'s", notes);
+        ListPick(RamItems(), kMemsize, values[kMemsize], std::string(kRamListLabel) + "'s", notes);
   }
   if (values[kCycles].line) {
     s.CyclesChoice = ListPick(CyclesItems(), kCycles, values[kCycles],
-                              std::string(kCyclesListName) + "'", notes);
+                              std::string(kCyclesListLabel) + "'", notes);
   }
   if (const auto& sbtype = values[kSbtype]; sbtype.line) {
     s.SoundBlaster = !SameIgnoringAsciiCase(sbtype.text, "none");
@@ -115,8 +115,8 @@ std::optional<MountLine> ReadMountLine(const TextLine& line, FileNotes& notes) {
   }
   const std::string_view root = kCardRoot;
   if (!std::string_view(unescaped).starts_with(root) || !FitsOneLine(unescaped)) {
-    notes.Add(line.number, "the mount line's path " + Shown(unescaped) + " is not a folder below " +
-                               std::string(root) + "; not taken");
+    notes.Add(line.number, "the mount line's path " + Quoted(unescaped) +
+                               " is not a folder below " + std::string(root) + "; not taken");
     return MountLine{line.number, std::nullopt};
   }
   return MountLine{line.number, unescaped.substr(root.size())};
@@ -139,7 +139,7 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       if (FitsOneLine(line.text)) {
         s.GameExe = line.text;
       } else {
-        notes.Add(line.number, std::string(kGameExeName) + " holds a line break; not taken");
+        notes.Add(line.number, std::string(kGameExeLabel) + " holds a line break; not taken");
       }
     }
     const std::string_view text = Trimmed(line.text);

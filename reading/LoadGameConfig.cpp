@@ -5,7 +5,7 @@
 
 #include "output/GameFiles.h"
 #include "output/PlatformFile.h"
-#include "reading/FolderFiles.h"
+#include "reading/Folder.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
 
@@ -51,8 +51,8 @@ std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vect
     if (!FitsOneLine(name)) {
       notes.push_back({{},
                        0,
-                       "a launch script whose name holds a line break (" + Shown(name) +
-                           ") is not taken: " + std::string(kGameNameName) + " cannot hold it"});
+                       "a launch script whose name holds a line break (" + Quoted(name) +
+                           ") is not taken: " + std::string(kGameNameLabel) + " cannot hold it"});
       continue;
     }
     script->modified = file.modified;
@@ -65,7 +65,7 @@ std::string NameList(const std::vector<LaunchScript>& scripts, const LaunchScrip
   std::string names;
   for (const auto& script : scripts) {
     if (&script == &except) continue;
-    names += (names.empty() ? "" : ", ") + Shown(script.name);
+    names += (names.empty() ? "" : ", ") + Quoted(script.name);
   }
   return names;
 }
@@ -80,7 +80,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
       if (script.name == preferred) return &script;
     }
     if (!IsSaveFile(preferred))
-      notes.push_back({{}, 0, Shown(preferred) + " is not a launch script this tool reads"});
+      notes.push_back({{}, 0, Quoted(preferred) + " is not a launch script this tool reads"});
   }
   if (scripts.size() < 2) return scripts.empty() ? nullptr : &scripts.front();
   std::vector<const LaunchScript*> agreeing;
@@ -105,7 +105,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
                               : "the most recently changed";
   notes.push_back({{},
                    0,
-                   "launch script " + Shown(chosen->name) + " taken, " + why +
+                   "launch script " + Quoted(chosen->name) + " taken, " + why +
                        "; not taken: " + NameList(scripts, *chosen)});
   return chosen;
 }
@@ -115,7 +115,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
 void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool configRead,
                               GameSettings& s, std::vector<Note>& notes) {
   const std::string both =
-      std::string(kDosBoxDirName) + " and " + std::string(kGameDirName) + " left empty";
+      std::string(kDosBoxDirLabel) + " and " + std::string(kGameDirLabel) + " left empty";
   if (!mount) {
     if (configRead) {
       notes.push_back({kEmulatorConfigName, 0, "no mount line in [autoexec]; " + both});
@@ -127,7 +127,7 @@ void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool config
   const auto slash = below.find('/');
   if (slash == std::string::npos || below.find('/', slash + 1) != std::string::npos) {
     notes.push_back({kEmulatorConfigName, mount->line,
-                     "the mount line's folder " + Shown(kCardRoot + below) +
+                     "the mount line's folder " + Quoted(kCardRoot + below) +
                          " does not part into the two directories in exactly one way; " + both});
     return;
   }
@@ -167,14 +167,14 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
     notes.insert(notes.end(), script->notes.begin(), script->notes.end());
   } else {
     notes.push_back(
-        {{}, 0, "no launch script in the folder; " + std::string(kGameNameName) + " left empty"});
+        {{}, 0, "no launch script in the folder; " + std::string(kGameNameLabel) + " left empty"});
   }
   if (script && script->Below()) {
     s.DosBoxDir = *script->dosBoxDir;
     s.GameDir = *script->gameDir;
     if (mount && mount->below && *mount->below != *script->Below()) {
       notes.push_back({kEmulatorConfigName, mount->line,
-                       "the mount line's folder " + Shown(kCardRoot + *mount->below) +
+                       "the mount line's folder " + Quoted(kCardRoot + *mount->below) +
                            " is not the launch script's; the script's directories taken"});
     }
   } else {

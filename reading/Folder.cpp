@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reading/FolderFiles.h"
+#include "reading/Folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
