@@ -160,9 +160,9 @@ const Edit kEdits[] = {
      [](const fs::path& g) { Replace(g / kConf, "memsize=4", "memsize=16\n"); },
      {"dosbox.conf, line 8: memsize=16 is not one of Amount of RAM's values; nothing picked"},
      [](GameSettings& s) { s.RamChoice.reset(); }},
-    {"SbPro",
-     [](const fs::path& g) { Replace(g / kConf, "sbtype=sb16", "sbtype=sbpro\n"); },
-     {"dosbox.conf, line 18: sbtype=sbpro is taken as SoundBlaster on, which Save writes as "
+    {"SbPro1",
+     [](const fs::path& g) { Replace(g / kConf, "sbtype=sb16", "sbtype=sbpro1\n"); },
+     {"dosbox.conf, line 18: sbtype=sbpro1 is taken as SoundBlaster on, which Save writes as "
       "sbtype=sb16"},
      nullptr},
     {"SbNoneAndFlagsNotBoolean",
@@ -171,9 +171,9 @@ const Edit kEdits[] = {
        Replace(g / kConf, "gus=true", "gus=1\n");
        Replace(g / kConf, "umb=true", "umb=yes\n");
      },
-     {"dosbox.conf, line 27: gus=1 is neither true nor false; left off",
-      "dosbox.conf, line 46: umb=yes is neither true nor false; left off"},
-     [](GameSettings& s) { s.SoundBlaster = s.Gus = s.Umb = false; }},
+     {"dosbox.conf, line 27: gus=1 is taken as true, as DOSBox takes it",
+      "dosbox.conf, line 46: umb=yes is taken as true, as DOSBox takes it"},
+     [](GameSettings& s) { s.SoundBlaster = false; }},
     {"NulByte",
      [](const fs::path& g) {
        Replace(g / kConf, "cycles=2000", std::string("cycles=2000\0\n", 13));
@@ -184,10 +184,13 @@ const Edit kEdits[] = {
      [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "KEEN4E\rEXE\n"); },
      {"dosbox.conf, line 50: Game Executable holds a line break; not taken"},
      [](GameSettings& s) { s.GameExe.clear(); }},
-    {"CommandAsItStandsAndLinesAfterIt",
-     [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE /x  \nexit\n"); },
+    // DOSBox skips the comment; DOS runs the command the same with its blanks.
+    {"CommandAfterACommentAsItStands",
+     [](const fs::path& g) {
+       Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE\n  KEEN4E.EXE /x  \nexit\n");
+     },
      {},
-     [](GameSettings& s) { s.GameExe = "  # KEEN4E.EXE /x  "; }},
+     [](GameSettings& s) { s.GameExe = "  KEEN4E.EXE /x  "; }},
     {"UnquotedMountLine",
      [](const fs::path& g) {
        Replace(g / kConf, "mount C", "  MOUNT c /mnt/sd/dosbox/games/keen -t dir\n");
