@@ -334,6 +334,7 @@ void TakeGameLine(const TextLine& line, GameSettings& s, FileNotes& notes) {
 std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& s,
                                             FileNotes& notes) {
   std::size_t section = kNoSection;
+  bool takenKeys = false;  // whether the section has keys that are taken
   std::array<Value, kSettings.size()> values{};
   std::optional<MountLine> mount;
   enum class Game { BeforeDrive, Next, Taken } game = Game::BeforeDrive;
@@ -354,6 +355,10 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       for (std::size_t i = 0; i < kSections.size(); ++i) {
         if (SameIgnoringAsciiCase(name, kSections[i])) section = i;
       }
+      takenKeys = section < kSections.size() &&
+                  std::any_of(kSettings.begin(), kSettings.end(), [&](const Setting& setting) {
+                    return setting.section == kSections[section];
+                  });
       continue;
     }
     if (section == kAutoexec) {
@@ -367,7 +372,7 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       }
       continue;
     }
-    if (section == kNoSection) continue;
+    if (!takenKeys) continue;
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(text.substr(0, equals));

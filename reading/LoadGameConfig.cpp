@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading/LoadGameConfig.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 
 #include "output/GameFiles.h"
@@ -40,34 +42,80 @@ bool IsSaveFile(std::string_view name) {
          SameIgnoringAsciiCase(name, kMapperFileName) || platform::IsTemporaryName(name);
 }
 
-std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {
+// A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
+// or no suffix at all; a large game's own files mostly have one of DOS's.
+bool ScriptLikeName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return true;
+  const std::string_view suffix = name.substr(dot);
+  return SameIgnoringAsciiCase(suffix, ".gpe") || SameIgnoringAsciiCase(suffix, ".gpu") ||
+         SameIgnoringAsciiCase(suffix, ".sh");
+}
+
+// At most a few names, then how many more.
+std::string NameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 5;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+    list += (i == 0 ? "" : ", ") + names[i];
+  }
+  if (names.size() > kNamed) list += " and " + std::to_string(names.size() - kNamed) + " more";
+  return list;
+}
+
+struct FoundScripts {
   std::vector<LaunchScript> scripts;
-  for (const std::string& name : folder.Names()) {
-    if (IsSaveFile(name)) continue;
-    FileBytes file = folder.Read(name, reading::kLargestScript, reading::StartsLikeLaunchScript);
-    if (file.state != FileBytes::State::Read) continue;
-    auto script = reading::ReadLaunchScript(name, file.bytes);
-    if (!script) continue;
-    if (!FitsOneLine(name)) {
+  std::vector<std::string> notRegular;  // files skipped, each named with what it is
+};
+
+// The launch scripts of the folder, known by their content. Only files under a script's usual
+// name are looked into first, and the folder's other files only where none of those is one
+// beside an earlier dosbox.conf or mapper.txt: a large game's thousands of files stay unopened.
+FoundScripts LaunchScripts(const reading::Folder& folder, const std::string& preferred,
+                           bool anySaveFile, std::vector<Note>& notes) {
+  FoundScripts found;
+  const auto look = [&](const reading::Folder::Entry& entry) {
+    FileBytes file = folder.Read(entry, reading::kLargestScript, reading::StartsLikeLaunchScript);
+    if (file.state == FileBytes::State::NotRegular &&
+        std::string_view(file.kind) != "a directory") {
+      found.notRegular.push_back(Quoted(entry.name) + " (" + file.kind + ")");
+    }
+    if (file.state != FileBytes::State::Read) return;
+    auto script = reading::ReadLaunchScript(entry.name, file.bytes);
+    if (!script) return;
+    if (!FitsOneLine(entry.name)) {
       notes.push_back({{},
                        0,
-                       "a launch script whose name holds a line break (" + Quoted(name) +
+                       "a launch script whose name holds a line break (" + Quoted(entry.name) +
                            ") is not taken: " + std::string(kGameNameLabel) + " cannot hold it"});
-      continue;
+      return;
     }
     script->modified = file.modified;
-    scripts.push_back(std::move(*script));
+    found.scripts.push_back(std::move(*script));
+  };
+  for (const bool likely : {true, false}) {
+    if (!likely && (!found.scripts.empty() || !anySaveFile)) break;
+    std::vector<const reading::Folder::Entry*> candidates;
+    for (const auto& entry : folder.Entries()) {
+      if (entry.type == DT_DIR || IsSaveFile(entry.name)) continue;
+      if ((ScriptLikeName(entry.name) || entry.name == preferred) == likely) {
+        candidates.push_back(&entry);
+      }
+    }
+    // By name: of scripts changed at the same time the first name wins.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto* a, const auto* b) { return a->name < b->name; });
+    for (const auto* entry : candidates) look(*entry);
   }
-  return scripts;
+  return found;
 }
 
 std::string NameList(const std::vector<LaunchScript>& scripts, const LaunchScript& except) {
-  std::string names;
+  std::vector<std::string> names;
   for (const auto& script : scripts) {
-    if (&script == &except) continue;
-    names += (names.empty() ? "" : ", ") + Quoted(script.name);
+    if (&script != &except) names.push_back(Quoted(script.name));
   }
-  return names;
+  return NameList(names);
 }
 
 // The preferred script; else, of several, the one whose folder is the mount line's, and of
@@ -145,10 +193,12 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
 
   const FileBytes config = folder.Read(kEmulatorConfigName, reading::kLargestFile);
   const FileBytes mapper = folder.Read(kMapperFileName, reading::kLargestFile);
+  const bool anySaveFile =
+      config.state != FileBytes::State::Missing || mapper.state != FileBytes::State::Missing;
   std::vector<Note> scriptNotes;
-  const std::vector<LaunchScript> scripts = LaunchScripts(folder, scriptNotes);
-  result.found = config.state != FileBytes::State::Missing ||
-                 mapper.state != FileBytes::State::Missing || !scripts.empty();
+  const auto [scripts, notRegular] =
+      LaunchScripts(folder, preferredScript, anySaveFile, scriptNotes);
+  result.found = anySaveFile || !scripts.empty();
   if (!result.found) return result;
 
   std::optional<MountLine> mount;
@@ -168,6 +218,10 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
   } else {
     notes.push_back(
         {{}, 0, "no launch script in the folder; " + std::string(kGameNameLabel) + " left empty"});
+    if (!notRegular.empty()) {
+      notes.push_back(
+          {{}, 0, "not read as launch scripts, being no regular files: " + NameList(notRegular)});
+    }
   }
   if (script && script->Below()) {
     s.DosBoxDir = *script->dosBoxDir;

@@ -310,6 +310,35 @@ const Edit kEdits[] = {
       "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
       "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
      [](GameSettings& s) { s.GameName = s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptAFifo",
+     [](const fs::path& g) {
+       fs::remove(g / kScript);
+       ASSERT_EQ(::mkfifo((g / kScript).c_str(), 0666), 0);
+     },
+     {"no launch script in the folder; Game Name left empty",
+      "not read as launch scripts, being no regular files: keen.gpe (a FIFO)",
+      "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
+      "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
+     [](GameSettings& s) { s.GameName = s.DosBoxDir = s.GameDir = ""; }},
+    {"ManyScriptsNamedAFew",
+     [](const fs::path& g) {
+       for (int i = 1; i <= 7; ++i) {
+         const fs::path copy = g / ("keen" + std::to_string(i) + ".gpe");
+         fs::copy_file(g / kScript, copy);
+         MakeOlder(copy, 10);
+       }
+     },
+     {"launch script keen.gpe taken, the most recently changed; not taken: keen1.gpe, keen2.gpe, "
+      "keen3.gpe, keen4.gpe, keen5.gpe and 2 more"},
+     nullptr},
+    // Looked into only as no file under a script's usual name is one.
+    {"ScriptUnderAnotherName",
+     [](const fs::path& g) {
+       fs::rename(g / kScript, g / "START.BAT");
+       WriteFile(g / "KEEN4E.EXE", "MZ");
+     },
+     {},
+     [](GameSettings& s) { s.GameName = "START.BAT"; }},
     {"NoScriptAMountLineOfOneWay",
      [](const fs::path& g) {
        fs::remove(g / kScript);
