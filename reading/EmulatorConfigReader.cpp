@@ -352,13 +352,13 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
       const std::string_view name = text.substr(1, close - 1);
-      for (std::size_t i = 0; i < kSections.size(); ++i) {
-        if (SameIgnoringAsciiCase(name, kSections[i])) section = i;
-      }
-      takenKeys = section < kSections.size() &&
-                  std::any_of(kSettings.begin(), kSettings.end(), [&](const Setting& setting) {
-                    return setting.section == kSections[section];
-                  });
+      const auto known = std::find_if(kSections.begin(), kSections.end(), [&](auto other) {
+        return SameIgnoringAsciiCase(name, other);
+      });
+      if (known == kSections.end()) continue;
+      section = static_cast<std::size_t>(known - kSections.begin());
+      takenKeys = std::any_of(kSettings.begin(), kSettings.end(),
+                              [&](const Setting& setting) { return setting.section == *known; });
       continue;
     }
     if (section == kAutoexec) {
