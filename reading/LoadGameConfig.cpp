@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "output/Replacement.h"
+#include "platform/LinkTrust.h"
 #include "reading/Folder.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
@@ -39,7 +41,7 @@ std::optional<std::string> Unread(const FileBytes& file) {
 
 bool IsSaveFile(std::string_view name) {
   return SameIgnoringAsciiCase(name, kEmulatorConfigName) ||
-         SameIgnoringAsciiCase(name, kMapperFileName) || platform::IsTemporaryName(name);
+         SameIgnoringAsciiCase(name, kMapperFileName) || IsTemporaryName(name);
 }
 
 // A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
@@ -183,6 +185,18 @@ void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool config
   s.GameDir = below.substr(slash + 1);
 }
 
+// What another user's link leads to is that user's choice: what it says is read, and said so.
+void NoteForeignLinks(const reading::Folder& folder, const std::vector<std::string>& names,
+                      std::vector<Note>& notes) {
+  for (const auto& name : names) {
+    if (const auto owner = folder.ForeignLinkOwner(name)) {
+      notes.push_back({name, 0,
+                       "a link owned by another user (" + platform::UserName(*owner) +
+                           "): read, but a save does not follow it"});
+    }
+  }
+}
+
 }  // namespace
 
 LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string& preferredScript) {
@@ -241,6 +255,7 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
   } else {
     reading::ReadMapperFile(mapper.bytes, s, mapperNotes);
   }
+  NoteForeignLinks(folder, {kEmulatorConfigName, result.script, kMapperFileName}, notes);
   return result;
 }
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "output/AsciiCase.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "platform/AsciiCase.h"
 #include "reading/Notes.h"
 
 namespace orvandel {

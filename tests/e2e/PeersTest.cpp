@@ -14,9 +14,12 @@
 
 #include "binding/KeyTable.h"
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -111,7 +114,7 @@ TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
 
   const GameSettings settings = SettingsOf(row);
   fs::current_path(dirGame);
-  GameConfigSave().SaveGameConfig(settings);
+  GameConfigSave().Save(settings);
   fs::current_path(root);
   for (const char* written : {"dosbox.conf", "game.gpe"}) {
     const fs::path file = fs::path(dirGame) / written;
@@ -190,7 +193,7 @@ TEST(GameLine, ReachesDosAsTyped) {
   s.GameDir = "keen";
   s.GameExe = "ARGS.BAT 50% %1 x%%y";
   fs::current_path(game);
-  GameConfigSave().SaveGameConfig(s);
+  GameConfigSave().Save(s);
   fs::current_path(root);
   WriteFile(game / "dosbox.conf", test::OnScratchCard(ReadFile(game / "dosbox.conf"), root));
   WriteFile(game / "ARGS.BAT", "@echo off\r\necho %1 %2 %3> C:\\ARGS.TXT\r\nexit\r\n");

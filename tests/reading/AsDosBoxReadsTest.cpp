@@ -11,7 +11,8 @@
 
 #include "output/Fixtures.h"
 #include "reading/LoadGameConfig.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
