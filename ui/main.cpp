@@ -2,9 +2,6 @@
 #include <cstdio>
 #include <string>
 #include <utility>
-#ifdef ORVANDEL_QUIT_WHEN_IDLE
-#include "bench/QuitWhenShown.h"
-#endif
 
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
@@ -40,9 +37,5 @@ int main(int argc, char** argv) {
   mainWindow.Start(std::move(start));
   if (commandLine.tryGame) mainWindow.TryWhenShown();
   mainWindow.show();
-#ifdef ORVANDEL_QUIT_WHEN_IDLE
-  // The start-up measurement's build: gone as soon as the first screen is up.
-  orvandel::bench::QuitWhenShown quit(mainWindow);
-#endif
   return application.exec();
 }

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,8 +409,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(Control("SpeedButton9")->geometry(), QRect(520, 8, 49, 17));
     auto* pages = Pages();
     QCOMPARE(pages->CurrentPage(), 0);
-    QCOMPARE(pages->Tabs()->count(), 3);
-    QVERIFY(pages->mapTo(Window(), pages->Tabs()->geometry().topRight()).x() < 520);
+    const auto* tabs = pages->findChild<QTabBar*>(QStringLiteral("Tabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 3);
+    QVERIFY(pages->mapTo(Window(), tabs->geometry().topRight()).x() < 520);
 
     // What a later page holds shows with it, the first time as every time.
     for (int visit = 0; visit < 2; ++visit) {
@@ -890,7 +891,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(pages->CurrentPage(), to);
-    QCOMPARE(pages->Tabs()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(pages->findChild<QTabBar*>(QStringLiteral("Tabs"))->focusPolicy(), Qt::NoFocus);
   }
 
   void enterOnABindingFieldPressesItsButton_data() {
@@ -992,11 +993,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
 
   void windowIconGivesEachSizeAsItsFile() {
     QList<QSize> files;
-    QDirIterator pngs(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                      QDirIterator::Subdirectories);
     const QIcon icon = QApplication::windowIcon();
-    while (pngs.hasNext()) {
-      const QImage file(pngs.next());
+    QVERIFY(!icon.isNull());
+    for (const QString& png : QStringLiteral(ORVANDEL_WINDOW_ICON_PNGS).split(u',')) {
+      const QImage file(png);
       QVERIFY(!file.isNull());
       files << file.size();
       const QImage shown = icon.pixmap(file.size(), 1.0).toImage();

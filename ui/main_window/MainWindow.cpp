@@ -14,8 +14,8 @@
 
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
-#include "ui/HandlerGuard.h"
 #include "ui/Latin1.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/layout/ControlFactory.h"
 #include "ui/layout/ControlIndex.h"

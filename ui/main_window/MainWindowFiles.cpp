@@ -12,8 +12,8 @@
 #include "reading/LoadGameConfig.h"
 #include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
-#include "ui/HandlerGuard.h"
 #include "ui/LocalText.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/main_window/MainWindow.h"
 
 namespace orvandel::ui {

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
-#include "ui/HandlerGuard.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/main_window/MainWindow.h"
 #include "ui/main_window/MainWindowLayout.h"
 
