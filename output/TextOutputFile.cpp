@@ -18,10 +18,11 @@ const OpenedFolder& TextOutputFile::Folder() {
 }
 
 void TextOutputFile::RefuseForeignLinks(const std::vector<std::string>& names) {
+  // A folder that cannot be opened is for the first Open to tell, under its file's name.
+  if (!opened_.fd && OpenFolder(folder_, opened_)) return;
   for (const auto& name : names) {
     if (name.empty() || name.size() > kMaxNameLength) continue;  // for its Open to tell
-    name_ = name;
-    if (auto failed = CheckLinks(Folder(), name, *run_)) Fail(failed);
+    if (auto failed = CheckLinks(opened_, name, *run_)) Fail(failed);
   }
 }
 
