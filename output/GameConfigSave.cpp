@@ -83,8 +83,14 @@ void CheckSettings(const GameSettings& s) {
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
                     const std::string& folder) {
-  CheckSettings(settings);
   TextOutputFile file(folder);
+  WriteGameFiles(settings, places, file);
+}
+
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {
+  CheckSettings(settings);
+  // The first file's own Open checks its name before anything is written.
+  file.RefuseForeignLinks({settings.GameName, kMapperFileName});
   std::vector<std::string> saved;
   // Each file under the name the user knows it by.
   const auto stage = [&](std::string name, auto write) {
@@ -103,7 +109,8 @@ void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
 }
 
 void GameConfigSave::Save(const GameSettings& settings) {
-  WriteGameFiles(settings, CardPlaces(settings));
+  TextOutputFile file({}, &run_);
+  WriteGameFiles(settings, CardPlaces(settings), file);
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
 

@@ -7,6 +7,8 @@
 
 #include "model/GameSettings.h"
 #include "output/GameFileWriters.h"
+#include "output/Replacement.h"
+#include "output/TextOutputFile.h"
 
 namespace orvandel {
 
@@ -20,9 +22,12 @@ bool FitsOneLine(std::string_view text);
 // the first OutputError.
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
                     const std::string& folder = {});
+// The same through a file of the caller's: its folder, run and durability.
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file);
 
 // The save behind "Save Game Config". It outlives one save: the overclock clock of the last
-// successful save with a pick is kept until a later one picks another.
+// successful save with a pick is kept until a later one picks another, and its saves are one
+// run (ReplaceRun) that asks the process's ids once and cleans each folder once.
 class GameConfigSave {
  public:
   // Writes dosbox.conf, the launch script and mapper.txt in that order, stopping at the first
@@ -32,6 +37,7 @@ class GameConfigSave {
 
  private:
   std::optional<std::string> overclockMhz_;
+  ReplaceRun run_;
 };
 
 }  // namespace orvandel

@@ -34,6 +34,11 @@ class OutputError : public std::runtime_error {
         code_(code),
         path_(std::move(path)),
         reason_(std::move(reason)) {}
+  // A refusal worded whole, shown as it stands: no file's path or system reason goes with it.
+  static OutputError Refusal(int code, const std::string& message) {
+    return OutputError(code, message, Worded{});
+  }
+
   int code() const { return code_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
@@ -52,6 +57,10 @@ class OutputError : public std::runtime_error {
   std::string Details() const;
 
  private:
+  struct Worded {};
+  OutputError(int code, const std::string& message, Worded)
+      : std::runtime_error(message), code_(code) {}
+
   int code_;
   std::string path_;
   std::string reason_;

@@ -97,13 +97,15 @@ char RandomLetters::Next() {
   }
 }
 
-bool HoldNew(int fd) {
+bool HoldNew(int fd, struct stat* st) {
   int locked;
   while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  if (locked != 0) return errno != EWOULDBLOCK;  // EWOULDBLOCK: a clean-up took it first
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+  struct stat own;
+  if (!st) st = &own;
+  // EWOULDBLOCK: a clean-up took it first.
+  if (locked != 0) return errno != EWOULDBLOCK && ::fstat(fd, st) == 0;
+  return ::fstat(fd, st) == 0 && st->st_nlink > 0;
 }
 
 MadeEntry MakeHeld(int dirFd, const NameShape& shape, EntryKind kind, unsigned mode,
@@ -129,7 +131,7 @@ MadeEntry MakeHeld(int dirFd, const NameShape& shape, EntryKind kind, unsigned m
       break;
     }
     struct stat st;
-    if (HoldNew(made.fd.get()) && ::fstat(made.fd.get(), &st) == 0) {
+    if (HoldNew(made.fd.get(), &st)) {
       made.mode = st.st_mode & 07777;
       made.error = 0;
       return made;

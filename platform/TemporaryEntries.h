@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -57,8 +58,8 @@ MadeEntry MakeHeld(int dirFd, const NameShape& shape, EntryKind kind, unsigned m
 
 // Locks a file or folder just made under a name that clean-ups look for; false when a
 // clean-up took it first (it is then gone or going). A file system that takes no locks holds
-// it, since no clean-up can take it there either.
-bool HoldNew(int fd);
+// it, since no clean-up can take it there either. The file's status goes to st where given.
+bool HoldNew(int fd, struct stat* st = nullptr);
 
 struct Cleaned {
   bool heldSeen = false;  // an entry of the shape is held: its maker is still at work

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/Descriptor.h"
+#include "platform/LinkTrust.h"
 #include "platform/ReadWrite.h"
 #include "reading/LoadGameConfig.h"
 
@@ -103,6 +104,19 @@ FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wan
   if (file.bytes.size() > limit) return Failed(State::TooLarge);
   file.state = State::Read;
   return file;
+}
+
+std::optional<uid_t> Folder::ForeignLinkOwner(const std::string& name) const {
+  const auto found = std::lower_bound(names_.begin(), names_.end(), name);
+  if (found == names_.end() || *found != name) return std::nullopt;
+  const unsigned char type = types_[static_cast<std::size_t>(found - names_.begin())];
+  struct stat link, folder;
+  if ((type != DT_LNK && type != DT_UNKNOWN) ||
+      ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
+      ::fstat(fd_, &folder) != 0 || platform::MayFollowLink(link, folder, ::geteuid())) {
+    return std::nullopt;
+  }
+  return link.st_uid;
 }
 
 }  // namespace orvandel::reading

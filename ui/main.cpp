@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   const orvandel::ui::CommandLine commandLine = orvandel::ui::ParseCommandLine(arguments);
-  if (commandLine.exitStatus) {
+  if (commandLine.EndsBeforeWindow()) {
     std::fputs(commandLine.text.toLocal8Bit().constData(),
                *commandLine.exitStatus ? stderr : stdout);
     return *commandLine.exitStatus;

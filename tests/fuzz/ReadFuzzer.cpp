@@ -67,11 +67,6 @@ void Save(const GameSettings& settings, const char* dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   test::EmptyFuzzDirectory();
   fs::create_directory("in");

@@ -234,11 +234,6 @@ void WriteEarlierSave(const GameSettings& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   test::EmptyFuzzDirectory();
   const GameSettings s = Decode(data, size);

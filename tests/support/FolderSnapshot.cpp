@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FolderSnapshot.h"
 
+#include <utility>
+
 #include "support/FileBytes.h"
 
 namespace orvandel::test {
@@ -16,29 +18,16 @@ std::set<std::string> Names(const fs::path& dir) {
 
 namespace {
 
-// A kind by name, so that two snapshots that differ say how.
+// The kinds Record names, where two snapshots that differ should say how.
 std::string KindOf(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::none:
-      return "none";
-    case fs::file_type::not_found:
-      return "not found";
-    case fs::file_type::regular:
-      return "file";
-    case fs::file_type::directory:
-      return "directory";
-    case fs::file_type::symlink:
-      return "link";
-    case fs::file_type::block:
-      return "block device";
-    case fs::file_type::character:
-      return "character device";
-    case fs::file_type::fifo:
-      return "pipe";
-    case fs::file_type::socket:
-      return "socket";
-    case fs::file_type::unknown:
-      return "unknown";
+  const std::pair<fs::file_type, const char*> kinds[] = {
+      {fs::file_type::directory, "directory"},
+      {fs::file_type::block, "block device"},
+      {fs::file_type::character, "character device"},
+      {fs::file_type::fifo, "pipe"},
+      {fs::file_type::socket, "socket"}};
+  for (const auto& [kind, name] : kinds) {
+    if (kind == type) return name;
   }
   return std::to_string(static_cast<int>(type));
 }

@@ -11,10 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 #include <algorithm>
@@ -449,6 +453,23 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(Control("TabSheet1")->size(), QSize(553, 425));
   }
 
+  // Below the menu bar the window is drawn as it was before there was one, pixel for pixel
+  // (the first page as rendered by tools/screenshots before the menu bar came).
+  void clientAreaDrawsAsBeforeTheMenuBar() {
+    if (!QGuiApplication::primaryScreen() || qApp->devicePixelRatio() != 1.0) {
+      QSKIP("the render was made offscreen at 100 %");
+    }
+    const QImage before(QString::fromLatin1(ORVANDEL_TEST_SOURCE_DIR) +
+                        QStringLiteral("/ui/golden/main-window-client.png"));
+    QVERIFY(!before.isNull());
+    // As the screenshots are taken: a window just shown, before the focus reaches it.
+    orvandel::ui::MainWindow form(Binding());
+    form.show();
+    const QImage now = Find(&form, "ClientArea")->grab().toImage().convertToFormat(before.format());
+    QCOMPARE(now.size(), before.size());
+    QVERIFY(now == before);
+  }
+
   void controlsAreFindableAndTabInOrder() {
     struct Row {
       const char* name;
@@ -645,6 +666,81 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) > 30);
       QCOMPARE(field->cursorPosition(), 0);
     }
+  }
+
+  // A field cuts a long key short ("key_kp_p" for two keys): its tooltip gives the whole name
+  // and the key in words.
+  void bindingFieldsTellTheirWholeKey() {
+    Bind(PadButton::A, [](KeyboardWindow* keyboard) {
+      QTest::mouseClick(Find<QAbstractButton>(keyboard, "SpeedButton103"), Qt::LeftButton);
+      QTest::mouseClick(UseKeyButton(keyboard), Qt::LeftButton);
+    });
+    QCOMPARE(BindingField(PadButton::A)->toolTip(),
+             QStringLiteral("key_kp_period \u2014 Keypad Period"));
+    QCOMPARE(BindingField(PadButton::Up)->toolTip(), QStringLiteral("key_up"));
+    QCOMPARE(BindingField(PadButton::B)->toolTip(), QString());
+  }
+
+  // The Game and Help menus: each action with its shortcut, each menu by Alt and its letter;
+  // an action added to the Game menu comes before Quit, and Quit closes the window.
+  void menuBarHoldsEveryAction() {
+    const struct {
+      const char* menu;
+      QStringList actions;  // "text|shortcut", "-" a separator
+    } menus[] = {
+        {"GameMenu",
+         {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
+          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5", "-",
+          "&Quit|Ctrl+Q"}},
+        {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
+    };
+    for (const auto& [name, actions] : menus) {
+      QStringList seen;
+      for (const QAction* action : Find<QMenu>(Window(), name)->actions()) {
+        seen << (action->isSeparator() ? QStringLiteral("-")
+                                       : action->text() + '|' + action->shortcut().toString());
+      }
+      QCOMPARE(seen, actions);
+    }
+    QCOMPARE(Find<QMenuBar>(Window(), "MenuBar")->actions().at(0)->text(), QStringLiteral("&Game"));
+    QCOMPARE(Find<QMenuBar>(Window(), "MenuBar")->actions().at(1)->text(), QStringLiteral("&Help"));
+    if (!QGuiApplication::primaryScreen()) return;
+    for (const auto& [key, menu] : {std::pair{Qt::Key_G, "GameMenu"}, {Qt::Key_H, "HelpMenu"}}) {
+      QTest::keyClick(GameNameField(), key, Qt::AltModifier);
+      QTRY_VERIFY(Find<QMenu>(Window(), menu)->isVisible());
+      QTest::keyClick(Find<QMenu>(Window(), menu), Qt::Key_Escape);
+      QTRY_VERIFY(!Find<QMenu>(Window(), menu)->isVisible());
+    }
+
+    auto* card = new QAction(QStringLiteral("Copy to &Card\u2026"), Window());
+    Window()->AddGameAction(card);
+    const QList<QAction*> game = Find<QMenu>(Window(), "GameMenu")->actions();
+    QCOMPARE(game.indexOf(card), game.indexOf(Find<QAction>(Window(), "TryAction")) + 1);
+    QVERIFY(game.at(game.indexOf(card) + 1)->isSeparator());
+
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    QTest::keyClick(GameNameField(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!Window()->isVisible());
+  }
+
+  // The manual is the README, in a window of its own; About gives the version and the licence.
+  void helpShowsTheManualAndAbout() {
+    Find<QAction>(Window(), "ManualAction")->trigger();
+    auto* manual = Find<QTextBrowser>(Window(), "ManualWindow");
+    QVERIFY(manual->isWindow());
+    QVERIFY(manual->isVisible() || !QGuiApplication::primaryScreen());
+    QVERIFY(manual->toPlainText().contains(
+        QStringLiteral("Orvandel prepares one DOS game at a time for the DOSBox emulator")));
+    QString about;
+    ModalWatch watch([&](QWidget* modal) {
+      about = static_cast<QMessageBox*>(modal)->text();
+      modal->close();
+    });
+    Find<QAction>(Window(), "AboutAction")->trigger();
+    QVERIFY(watch.Seen());
+    QVERIFY2(about.contains(QStringLiteral("Orvandel 0.2")), qPrintable(about));
+    QVERIFY(about.contains(QStringLiteral("GNU General Public License, version 3 or later")));
   }
 
   // Tab into a field selects its key and scrolls to its end; leaving must scroll it back.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ui/CommandLine.h"
+#include "ui/ErrorBox.h"
 #include "ui/Latin1.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
 
 void MainWindow::Start(WindowStart start) {
   saveFolder_ = std::move(start.folder);
+  startRefusal_ = std::move(start.refusal);
   ShowTitle();
   if (!start.opened) return;
   ShowSettings(start.opened->settings);
@@ -104,14 +106,16 @@ void MainWindow::Start(WindowStart start) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (startNotes_.empty() && !tryWhenShown_) return;
+  if (startNotes_.empty() && !tryWhenShown_ && startRefusal_.isEmpty()) return;
   // Queued, so that the box comes over the window it speaks of; the try once it is read.
-  QTimer::singleShot(0, this,
-                     [this, notes = std::exchange(startNotes_, {}),
-                      tryGame = std::exchange(tryWhenShown_, false)] {
-                       if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
-                       if (tryGame) RunHandler([this] { TryOnThisComputer(); });
-                     });
+  QTimer::singleShot(
+      0, this,
+      [this, notes = std::exchange(startNotes_, {}), tryGame = std::exchange(tryWhenShown_, false),
+       refusal = std::exchange(startRefusal_, {})] {
+        if (!refusal.isEmpty()) return ShowErrorBox(refusal);
+        if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
+        if (tryGame) RunHandler([this] { TryOnThisComputer(); });
+      });
 }
 
 void MainWindow::BuildControls() {

@@ -133,6 +133,7 @@ class MainWindow : public QWidget, public BindingTarget {
   SaveFolder saveFolder_;
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
   bool tryWhenShown_ = false;
+  QString startRefusal_;  // of a start from the menu, shown once the window is
   FolderDrop* drop_ = nullptr;
   TryWatch try_{*this};
   bool built_ = false;
