@@ -81,12 +81,6 @@ void CheckSettings(const GameSettings& s) {
   }
 }
 
-void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
-                    const std::string& folder) {
-  TextOutputFile file(folder);
-  WriteGameFiles(settings, places, file);
-}
-
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {
   CheckSettings(settings);
   // The first file's own Open checks its name before anything is written.
@@ -109,7 +103,7 @@ void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, Text
 }
 
 void GameConfigSave::Save(const GameSettings& settings) {
-  TextOutputFile file({}, &run_);
+  TextOutputFile file(&run_);
   WriteGameFiles(settings, CardPlaces(settings), file);
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
