@@ -25,11 +25,20 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"  # the program saves nothing at start, but keep the caller's directory clean
 
 measure() {  # prints "microseconds-to-screen microseconds-whole kilobytes" for one run
-  local start end shown
-  start=$(date +%s%N)
-  shown=$(/usr/bin/time -o "$work/rss" -f %M "$1" 2>/dev/null)
-  end=$(date +%s%N)
-  echo "$(((shown - start) / 1000)) $(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
+  local start end shown tries
+  # Qt 6.4's Wayland platform now and then hangs in its exit, waiting for its event thread: such
+  # a run is killed and run again.
+  for tries in 1 2 3; do
+    start=$(date +%s%N)
+    if shown=$(timeout -s KILL 5 /usr/bin/time -o "$work/rss" -f %M "$1" 2>/dev/null) &&
+      [ -n "$shown" ]; then
+      end=$(date +%s%N)
+      echo "$(((shown - start) / 1000)) $(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
+      return
+    fi
+    echo "startup.sh: $1 did not end (try $tries); running it again" >&2
+  done
+  return 1
 }
 
 for p in "${programs[@]}"; do "$p" >/dev/null 2>&1; done  # warm caches
@@ -48,9 +57,11 @@ if command -v valgrind >/dev/null; then
   for p in "${programs[@]}"; do
     rm -f "$work"/callgrind.out.*
     # The part up to the quit the first screen asks for is written as its own dump.
-    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
-      --dump-before='QCoreApplication::quit*' "$p" >/dev/null 2>&1
-    instructions+=("$(awk '/^(summary|totals):/ {print $2; exit}' "$work"/callgrind.out.*.1)")
+    # The dump is written before the exit, so a run killed in a hung exit still counts.
+    timeout -s KILL 300 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
+      --dump-before='QCoreApplication::quit*' "$p" >/dev/null 2>&1 || true
+    count=$(awk '/^(summary|totals):/ {print $2; exit}' "$work"/callgrind.out.*.1 2>/dev/null || true)
+    instructions+=("${count:-0}")
   done
 fi
 
@@ -71,7 +82,7 @@ END {
   for (p = 1; p <= count; p++) {
     for (f = 1; f <= 3; f++) { for (r = 1; r <= NR; r++) a[r] = v[r, 3 * (p - 1) + f]; sorted(a, NR); m[p, f] = quantile(a, NR, .5) }
     printf "  %-18s %8.1f ms %8.1f ms %8d KiB %14s\n", name[p], m[p, 1] / 1000, m[p, 2] / 1000, m[p, 3],
-      (p <= have) ? sprintf("%.2f M", ins[p] / 1e6) : "-"
+      (p <= have && ins[p] > 0) ? sprintf("%.2f M", ins[p] / 1e6) : "-"
   }
   printf "  %s over each: the median of the per-round ratios [their quartiles]\n", name[1]
   printf "  %-18s %-22s %-22s %-22s %s\n", "", "to screen", "whole run", "peak RSS", "instructions"
@@ -82,7 +93,7 @@ END {
       sorted(a, NR)
       line = line sprintf(" %-22s", sprintf("%.3fx [%.3f-%.3f]", quantile(a, NR, .5), quantile(a, NR, .25), quantile(a, NR, .75)))
     }
-    if (p <= have) line = line sprintf(" %.3fx", ins[1] / ins[p])
+    if (p <= have && ins[1] > 0 && ins[p] > 0) line = line sprintf(" %.3fx", ins[1] / ins[p])
     print line
   }
 }' "$work/rounds"

@@ -13,6 +13,7 @@
 #include "binding/KeyBinding.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
+#include "ui/look/Ink.h"
 #include "ui/main_window/MainWindow.h"
 #include "ui/widgets/PageControl.h"
 
@@ -109,6 +110,33 @@ class LookTest : public QObject {
     const QStringList after = fonts();
     QApplication::setFont(platforms);
     QCOMPARE(after, before);
+  }
+
+  // The line ink is the first of 64 steps from the page towards the text that holds 3:1.
+  void lineInkIsTheLightestStepThatHolds() {
+    const std::pair<QRgb, QRgb> palettes[] = {
+        {qRgb(0xef, 0xef, 0xef), qRgb(0, 0, 0)},           // Fusion's light grey
+        {qRgb(0x30, 0x30, 0x30), qRgb(0xe0, 0xe0, 0xe0)},  // dark
+        {qRgb(0xf6, 0xf0, 0xd8), qRgb(0x20, 0x30, 0x80)},  // tinted
+        {qRgb(0xff, 0xff, 0xff), qRgb(0x80, 0x80, 0x80)},  // text too faint: the text itself
+    };
+    for (const auto& [page, text] : palettes) {
+      QRgb expected = text;
+      for (int step = 1; step < 64; ++step) {
+        const auto mix = [&](int from, int to) { return from + (to - from) * step / 64; };
+        const QRgb ink = qRgb(mix(qRed(page), qRed(text)), mix(qGreen(page), qGreen(text)),
+                              mix(qBlue(page), qBlue(text)));
+        if (Contrast(ink, page) >= 3) {
+          expected = ink;
+          break;
+        }
+      }
+      QPalette colours;
+      colours.setColor(QPalette::Window, QColor(page));
+      colours.setColor(QPalette::WindowText, QColor(text));
+      QCOMPARE(QString::number(orvandel::ui::LineInk(colours).rgb(), 16),
+               QString::number(expected, 16));
+    }
   }
 
   // The pad drawing's outline and leader lines, and the edges of the empty binding fields, in

@@ -2,19 +2,33 @@
 #include "ui/look/Ink.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "ui/look/LinearLight.h"
 
 namespace orvandel::ui {
 
 namespace {
 
-double Linear(double channel) {
-  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+// LinearLight of each 8-bit channel value, written by make_linear_table at build time: the
+// maths library's pow, which nothing else calls at start, would be paged in for it.
+#include "LinearLightTable.inc"
+
+// A plain RGB colour's 8-bit channel is in the table: the value pow gives for its redF() and
+// the like. Any other goes to pow.
+double Linear(const QColor& colour, quint16 (QRgba64::*channel16)() const,
+              float (QColor::*channel)() const) {
+  if (colour.spec() == QColor::Rgb) {
+    if (const quint16 value = (colour.rgba64().*channel16)(); value % 257 == 0) {
+      return kLinearLight[value / 257];
+    }
+  }
+  return LinearLight((colour.*channel)());
 }
 
 double Luminance(const QColor& colour) {
-  return 0.2126 * Linear(colour.redF()) + 0.7152 * Linear(colour.greenF()) +
-         0.0722 * Linear(colour.blueF());
+  return 0.2126 * Linear(colour, &QRgba64::red, &QColor::redF) +
+         0.7152 * Linear(colour, &QRgba64::green, &QColor::greenF) +
+         0.0722 * Linear(colour, &QRgba64::blue, &QColor::blueF);
 }
 
 double Contrast(const QColor& a, const QColor& b) {
