@@ -20,6 +20,8 @@ struct CommandLine {
   QString folder;         // where the files are saved; empty: the current directory
   bool tryGame = false;   // "--try FOLDER": the game is tried once the window is up
   bool fromMenu = false;  // "--from-menu", which only the desktop entry gives
+  QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
+  bool replace = false;   // "--replace": the card's other versions of files are replaced
   QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 };
