@@ -75,7 +75,8 @@ class FileCopy {
     }
   }
 
-  // Flushed and dropped from the cache, so that the bytes read back come from the card.
+  // Flushed and dropped from the cache, then read through a descriptor of its own (a FUSE
+  // driver may answer the writing one from its buffers), so the bytes come from the card.
   template <typename Failed>
   std::string Verify(int source, platform::Replacement& replacement, const CardFile& file,
                      const Failed& failed) {
@@ -86,21 +87,34 @@ class FileCopy {
     }
     (void)::posix_fadvise(replacement.handle, 0, 0, POSIX_FADV_DONTNEED);
     if (options_.beforeReadBack) options_.beforeReadBack(replacement.temporary);
-    if (::lseek(source, 0, SEEK_SET) != 0 || ::lseek(replacement.handle, 0, SEEK_SET) != 0) {
-      return failed(errno);
+    if (::lseek(source, 0, SEEK_SET) != 0) {
+      return "While reading " + file.source + ": " + std::strerror(errno);
     }
+    const int card = ::open(replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (card < 0) return failed(errno);
+    (void)::posix_fadvise(card, 0, 0, POSIX_FADV_DONTNEED);
+    std::string error;
     for (;;) {
       const long n = ReadFull(source, out_.data(), out_.size());
-      if (n < 0) return "While reading " + file.source + ": " + std::strerror(errno);
-      const long m = ReadFull(replacement.handle, back_.data(), n > 0 ? back_.size() : 1);
-      if (m < 0) return failed(errno);
-      if (n != m || !std::equal(out_.begin(), out_.begin() + n, back_.begin())) {
-        return file.relative +
-               " on the card differs from the save folder's after writing: the card or its "
-               "reader may be failing";
+      if (n < 0) {
+        error = "While reading " + file.source + ": " + std::strerror(errno);
+        break;
       }
-      if (n == 0) return {};
+      const long m = ReadFull(card, back_.data(), n > 0 ? static_cast<std::size_t>(n) : 1);
+      if (m < 0) {
+        error = failed(errno);
+        break;
+      }
+      if (n != m || !std::equal(out_.begin(), out_.begin() + n, back_.begin())) {
+        error = file.relative +
+                " on the card differs from the save folder's after writing: the card or its "
+                "reader may be failing";
+        break;
+      }
+      if (n == 0) break;
     }
+    ::close(card);
+    return error;
   }
 
   const CopyOptions& options_;

@@ -171,7 +171,7 @@ class Planner {
       offences_.CheckName(name, shown);
       for (const std::string& other : seen) {
         if (SameIgnoringAsciiCase(other, name)) {
-          offences_.caseClash.push_back(Join(relative, other) + " and " + shown);
+          offences_.caseClash.push_back(Join(relative, other) + " with " + shown);
         }
       }
       seen.push_back(name);
@@ -269,7 +269,7 @@ class Planner {
     return name == kEmulatorConfigName || name == kMapperFileName || name == settings_.GameName;
   }
 
-  const std::string& saveFolder_;
+  const std::string saveFolder_;
   const GameSettings& settings_;
   CardPlan& plan_;
   std::string realSave_;
@@ -434,9 +434,10 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
 
 std::string ListedNames(const std::vector<std::string>& names) {
   constexpr std::size_t kShown = 10;
+  const std::size_t shown = std::min(names.size(), kShown);
   std::string text;
-  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
-    text += (i ? ", " : "") + names[i];
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += (i == 0 ? "" : i + 1 == shown && names.size() <= kShown ? " and " : ", ") + names[i];
   }
   if (names.size() > kShown) text += " and " + std::to_string(names.size() - kShown) + " more";
   return text;

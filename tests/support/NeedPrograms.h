@@ -16,6 +16,8 @@ namespace orvandel::test {
 inline std::string PackageOf(std::string_view program) {
   if (program == "timeout") return "coreutils";
   if (program == "Xvfb") return "xvfb";
+  if (program == "mkfs.vfat") return "dosfstools";
+  if (program == "fusermount") return "fuse";
   return std::string(program);
 }
 
