@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "bench/QuitWhenShown.h"
-
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QWidget window;
   window.setFixedSize(572, 475);
-  orvandel::bench::QuitWhenShown quit(window);
   window.show();
   return application.exec();
 }

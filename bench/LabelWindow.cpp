@@ -5,15 +5,12 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "bench/QuitWhenShown.h"
-
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QWidget window;
   window.setFixedSize(572, 475);
   auto* label = new QLabel(QStringLiteral("Gp2X DosBox Main Configuration"), &window);
   label->move(56, 44);
-  orvandel::bench::QuitWhenShown quit(window);
   window.show();
   return application.exec();
 }

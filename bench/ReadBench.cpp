@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "reading/LoadGameConfig.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

@@ -4,29 +4,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
-#include "support/Scratch.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
 
+// Where the save folder lies: in memory (tmpfs) or on the disk (the system's temporary folder).
+std::filesystem::path Storage(std::int64_t onDisk) {
+  return onDisk ? std::filesystem::temp_directory_path() : test::MemoryBacked();
+}
+
+// A save again and again into one folder, which may hold many files of other kinds: a large
+// game's. Their number must not cost the save anything.
 void BM_SaveGameConfig(benchmark::State& state) {
-  test::ScratchDir dir(test::MemoryBacked());
+  test::ScratchDir dir(Storage(state.range(0)));
+  for (std::int64_t i = 0; i < state.range(1); ++i) {
+    test::WriteFile("GAME" + std::to_string(i) + ".DAT", "");
+  }
   const GameSettings settings = test::FullSettings();
   GameConfigSave save;
-  for (auto _ : state) save.SaveGameConfig(settings);
+  for (auto _ : state) save.Save(settings);
 }
-BENCHMARK(BM_SaveGameConfig);
+BENCHMARK(BM_SaveGameConfig)
+    ->ArgNames({"disk", "unrelated"})
+    ->Args({0, 0})
+    ->Args({0, 10000})
+    ->Args({1, 0})
+    ->Args({1, 10000});
 
 // The floor: the same durable work done plainly. Each file written with one write to a
 // temporary file, flushed to disk, the script made executable, closed, renamed over the name,
 // and the directory flushed.
 void BM_SaveFloor(benchmark::State& state) {
-  test::ScratchDir dir(test::MemoryBacked());
+  test::ScratchDir dir(Storage(state.range(0)));
   const GameSettings settings = test::FullSettings();
   const std::string files[3][2] = {{"dosbox.conf", test::Joined(EmulatorConfigLines(settings))},
                                    {"keen.gpe", test::Joined(LaunchScriptLines(settings))},
@@ -46,7 +64,7 @@ void BM_SaveFloor(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_SaveFloor);
+BENCHMARK(BM_SaveFloor)->ArgName("disk")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace orvandel

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "output/Fixtures.h"
+#include "trial/FindDosBox.h"
 #include "trial/GameTry.h"
-#include "trial/TryChecks.h"
 #include "trial/TryFolder.h"
 
 namespace {

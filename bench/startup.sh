@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, from exec until the first screen is painted on the mapped window and the event
-# loop idle (each program prints the clock then), beside two plain Qt programs: a window of the
-# same size with one label, the floor for a window that shows text, and an empty one. Median
-# wall time to the first screen, of the whole run (with the exit) and peak RSS over RUNS runs
-# each, taken in turns so that all see the same machine. The platform is the caller's
+# loop idle (each program prints the clock then), of the first program beside the others:
+# tools/bench gives the main window's first page as stock widgets, a window of the same size
+# with one label (the floor for a window that shows text) and an empty one; an earlier build of
+# the program compares before and after. Measured in ROUNDS paired rounds: each round runs
+# every program once, the order turned by one each round, so that a wave of load on the shared
+# machine meets all of them alike. Each ratio is the median of the per-round ratios, with the
+# quartiles of those ratios beside it; then the instructions to the first screen under
+# callgrind, one run each, which do not wander with the machine. The platform is the caller's
 # QT_QPA_PLATFORM.
-# Usage: startup.sh PROGRAM LABEL_PROGRAM BARE_PROGRAM RUNS
+# Usage: startup.sh PROGRAM OTHER_PROGRAM... ROUNDS
 set -euo pipefail
-programs=("$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")") runs=$4
-names=(orvandel label-window bare-window)
+programs=() names=()
+while [ $# -gt 1 ]; do
+  programs+=("$(realpath "$1")")
+  names+=("$(basename "$1")")
+  shift
+done
+rounds=$1
+count=${#programs[@]}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"  # the program saves nothing at start, but keep the caller's directory clean
@@ -22,26 +32,57 @@ measure() {  # prints "microseconds-to-screen microseconds-whole kilobytes" for 
   echo "$(((shown - start) / 1000)) $(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
 }
 
-median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
-
 for p in "${programs[@]}"; do "$p" >/dev/null 2>&1; done  # warm caches
-for ((i = 0; i < runs; i++)); do
-  for n in 0 1 2; do measure "${programs[$n]}" >>"$work/$n"; done
+# One line a round: the three figures of each program, in the programs' order.
+for ((round = 0; round < rounds; round++)); do
+  declare -a figures=()
+  for ((k = 0; k < count; k++)); do
+    n=$(((round + k) % count))
+    figures[n]=$(measure "${programs[$n]}")
+  done
+  echo "${figures[*]}" >>"$work/rounds"
 done
 
-figures=()
-for n in 0 1 2; do
-  for f in 1 2 3; do figures+=("$(cut -d' ' -f$f "$work/$n" | median)"); done
-done
-awk -v runs="$runs" -v platform="${QT_QPA_PLATFORM:-default}" -v names="${names[*]}" \
-  -v figures="${figures[*]}" 'BEGIN {
-  split(names, name, " "); split(figures, f, " ")
-  printf "Start-up on %s over %d runs each (median)\n", platform, runs
-  printf "  %-14s %13s %13s %14s\n", "", "to screen", "whole run", "peak RSS"
-  for (i = 0; i < 3; ++i)
-    printf "  %-14s %10.1f ms %10.1f ms %10d KiB\n", name[i + 1], f[3 * i + 1] / 1000,
-      f[3 * i + 2] / 1000, f[3 * i + 3]
-  for (i = 1; i < 3; ++i)
-    printf "  %-14s %12.2fx %12.2fx %13.2fx\n", "ratio to " (i == 1 ? "label" : "empty"),
-      f[1] / f[3 * i + 1], f[2] / f[3 * i + 2], f[3] / f[3 * i + 3]
-}'
+instructions=()
+if command -v valgrind >/dev/null; then
+  for p in "${programs[@]}"; do
+    rm -f "$work"/callgrind.out.*
+    # The part up to the quit the first screen asks for is written as its own dump.
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
+      --dump-before='QCoreApplication::quit*' "$p" >/dev/null 2>&1
+    instructions+=("$(awk '/^(summary|totals):/ {print $2; exit}' "$work"/callgrind.out.*.1)")
+  done
+fi
+
+awk -v rounds="$rounds" -v platform="${QT_QPA_PLATFORM:-default}" -v names="${names[*]}" \
+  -v instructions="${instructions[*]}" '
+function sorted(a, n,   i, j, t) {
+  for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+}
+function quantile(a, n, q,   at, low) {  # of a sorted array, linear between neighbours
+  at = 1 + (n - 1) * q; low = int(at)
+  return (low >= n) ? a[n] : a[low] + (at - low) * (a[low + 1] - a[low])
+}
+{ for (i = 1; i <= NF; i++) v[NR, i] = $i }
+END {
+  count = split(names, name, " "); have = split(instructions, ins, " ")
+  printf "Start-up on %s, %d rounds (each program once a round, the order turned each round)\n", platform, rounds
+  printf "  %-18s %11s %11s %12s %16s\n", "", "to screen", "whole run", "peak RSS", "instructions"
+  for (p = 1; p <= count; p++) {
+    for (f = 1; f <= 3; f++) { for (r = 1; r <= NR; r++) a[r] = v[r, 3 * (p - 1) + f]; sorted(a, NR); m[p, f] = quantile(a, NR, .5) }
+    printf "  %-18s %8.1f ms %8.1f ms %8d KiB %14s\n", name[p], m[p, 1] / 1000, m[p, 2] / 1000, m[p, 3],
+      (p <= have) ? sprintf("%.2f M", ins[p] / 1e6) : "-"
+  }
+  printf "  %s over each: the median of the per-round ratios [their quartiles]\n", name[1]
+  printf "  %-18s %-22s %-22s %-22s %s\n", "", "to screen", "whole run", "peak RSS", "instructions"
+  for (p = 2; p <= count; p++) {
+    line = sprintf("  %-18s", name[p])
+    for (f = 1; f <= 3; f++) {
+      for (r = 1; r <= NR; r++) a[r] = v[r, f] / v[r, 3 * (p - 1) + f]
+      sorted(a, NR)
+      line = line sprintf(" %-22s", sprintf("%.3fx [%.3f-%.3f]", quantile(a, NR, .5), quantile(a, NR, .25), quantile(a, NR, .75)))
+    }
+    if (p <= have) line = line sprintf(" %.3fx", ins[1] / ins[p])
+    print line
+  }
+}' "$work/rounds"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Trying a game, from the start of a try (checks, the three files written durably into a new
+# Trying a game, from the start of a try (checks, the three files written whole into a new
 # private folder, the watcher and DOSBox forked) to DOSBox's window mapped on a virtual X
 # server, beside the floor: the same DOSBox started directly with -conf on the same three
-# files. Median over RUNS runs each, taken in turns. The game's batch file exits at once. The
-# try's folder goes where the caller's TMPDIR, XDG_RUNTIME_DIR or /tmp say.
+# files. RUNS paired rounds, each running both once, the first of them taking turns; the ratio
+# is the median of the rounds' ratios, with its quartiles, since a shared machine's load moves
+# both sides of a round alike. The game's batch file exits at once. The try's folder goes where
+# the caller's TMPDIR, XDG_RUNTIME_DIR or /tmp say.
 # Usage: try.sh TRY_START WAIT_MAPPED RUNS
 set -euo pipefail
 # shellcheck source=tests/support/x-server.sh
@@ -39,15 +41,29 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 
 measure "$try_start" direct "$work/save" "$work/floor" >/dev/null  # warm caches
 for ((i = 0; i < runs; i++)); do
-  measure "$try_start" try "$work/save" >>"$work/try"
-  measure "$try_start" direct "$work/save" "$work/floor" >>"$work/direct"
+  if ((i % 2 == 0)); then
+    t=$(measure "$try_start" try "$work/save")
+    d=$(measure "$try_start" direct "$work/save" "$work/floor")
+  else
+    d=$(measure "$try_start" direct "$work/save" "$work/floor")
+    t=$(measure "$try_start" try "$work/save")
+  fi
+  echo "$t" >>"$work/try"
+  echo "$d" >>"$work/direct"
+  awk -v t="$t" -v d="$d" 'BEGIN { printf "%.4f\n", t / d }' >>"$work/ratio"
 done
 [ -z "$(find "$root" -maxdepth 1 -name 'orvandel-try-*' -newer "$work/display")" ] ||
   echo "warning: try folders were left behind" >&2
 try=$(median <"$work/try") direct=$(median <"$work/direct")
-awk -v runs="$runs" -v try="$try" -v direct="$direct" -v root="$root ($(stat -f -c %T "$root"))" 'BEGIN {
-  printf "Trying a game on Xvfb, start to DOSBox window mapped, over %d runs each (median)\n", runs
+quartiles=$(sort -n "$work/ratio" | awk '{v[NR]=$1} END {
+  printf "%.3f %.3f %.3f", v[int((NR+3)/4)], (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2,
+    v[int((3*NR+3)/4)] }')
+read -r q1 ratio q3 <<<"$quartiles"
+awk -v runs="$runs" -v try="$try" -v direct="$direct" -v root="$root ($(stat -f -c %T "$root"))" \
+  -v ratio="$ratio" -v q1="$q1" -v q3="$q3" 'BEGIN {
+  printf "Trying a game on Xvfb, start to DOSBox window mapped, over %d paired rounds\n", runs
   printf "  the try folder below %s\n", root
-  printf "  %-22s %10.1f ms\n  %-22s %10.1f ms\n  %-22s %11.2fx\n", "try", try / 1000,
-    "dosbox -conf (floor)", direct / 1000, "ratio", try / direct
+  printf "  %-22s %10.1f ms (median)\n  %-22s %10.1f ms (median)\n", "try", try / 1000,
+    "dosbox -conf (floor)", direct / 1000
+  printf "  %-22s %11.3fx (median of the rounds; quartiles %.3fx to %.3fx)\n", "ratio", ratio, q1, q3
 }'

@@ -10,8 +10,9 @@
 #include <cstring>
 #include <set>
 
-#include "card/ReadFull.h"
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
+#include "platform/Descriptor.h"
+#include "platform/ReadWrite.h"
 
 namespace orvandel::card {
 
@@ -23,104 +24,98 @@ std::string Sentence(const std::vector<std::string>& names, const char* one, con
   return ListedNames(names) + (names.size() == 1 ? one : many);
 }
 
-// One file of the plan onto the card through the save's file layer.
+std::string Reason(int err) { return std::strerror(err); }
+
+// One file of the plan onto the card through the save's file layer, its names taken in the
+// game's folder on the card.
 class FileCopy {
  public:
-  FileCopy(const CopyOptions& options, CardProgress& progress, std::vector<char>& out,
-           std::vector<char>& back)
-      : options_(options), progress_(progress), out_(out), back_(back) {}
+  FileCopy(const OpenedFolder& folder, const CopyOptions& options, CardProgress& progress)
+      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {}
 
   // Empty on success, else the message.
-  std::string Copy(const CardFile& file, std::set<std::string>& cleaned) {
-    const auto failed = [&](int err) {
-      return "While copying to " + file.target + ": " + std::strerror(err);
-    };
-    const int source = ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return "While reading " + file.source + ": " + std::strerror(errno);
-    platform::Replacement replacement;
-    if (auto begun = platform::BeginReplace(file.target, file.executable, replacement)) {
-      ::close(source);
-      return "While copying to " + file.target + ": " + begun.reason;
+  std::string Copy(const CardFile& file) {
+    const std::string failed = "While copying to " + file.target + ": ";
+    const platform::Descriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) return "While reading " + file.source + ": " + Reason(errno);
+    Replacement replacement;
+    if (auto begun = BeginReplace(folder_, file.relative, file.executable, run_, replacement)) {
+      return failed + begun.reason;
     }
-    if (cleaned.insert(replacement.directory).second) {
-      platform::RemoveStaleTemporaries(replacement);  // those of copies that were killed
-    }
-    std::string error = Write(source, replacement, file);
-    if (error.empty() && options_.verify) error = Verify(source, replacement, file, failed);
-    ::close(source);
+    RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
+    std::string error = Write(source.get(), replacement, file, failed);
+    if (error.empty() && options_.verify) error = Verify(source.get(), replacement, file, failed);
     if (!error.empty()) {
-      platform::AbandonReplace(replacement);
+      AbandonReplace(replacement);
       return error;
     }
     if (options_.beforeWrite) options_.beforeWrite();
-    if (auto committed = platform::CommitReplace(replacement)) {
-      return "While copying to " + file.target + ": " + committed.reason;
+    if (auto committed = CommitReplace(replacement, {}, Durability::Flushed)) {
+      return failed + committed.reason;
     }
     return {};
   }
 
  private:
-  std::string Write(int source, platform::Replacement& replacement, const CardFile& file) {
+  std::string Write(int source, Replacement& replacement, const CardFile& file,
+                    const std::string& failed) {
     for (;;) {
-      const long n = ReadFull(source, out_.data(), out_.size());
-      if (n < 0) return "While reading " + file.source + ": " + std::strerror(errno);
-      if (n == 0) return {};
+      const auto read = platform::ReadInto(source, out_.data(), out_.size());
+      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
+      if (read.bytes == 0) return {};
       if (options_.beforeWrite) options_.beforeWrite();
-      if (auto written =
-              platform::WriteFile(replacement.handle, out_.data(), static_cast<std::size_t>(n))) {
-        return "While copying to " + file.target + ": " + written.reason;
+      if (const int err = platform::WriteAll(replacement.handle.get(), out_.data(), read.bytes)) {
+        return failed + Reason(err);
       }
-      progress_.bytesDone += static_cast<std::uint64_t>(n);
+      progress_.bytesDone += read.bytes;
       if (options_.progress) options_.progress(progress_);
+      if (read.bytes < out_.size()) return {};
     }
   }
 
   // Flushed and dropped from the cache, then read through a descriptor of its own (a FUSE
   // driver may answer the writing one from its buffers), so the bytes come from the card.
-  template <typename Failed>
-  std::string Verify(int source, platform::Replacement& replacement, const CardFile& file,
-                     const Failed& failed) {
-    while (::fsync(replacement.handle) != 0) {
+  std::string Verify(int source, Replacement& replacement, const CardFile& file,
+                     const std::string& failed) {
+    const int fd = replacement.handle.get();
+    while (::fsync(fd) != 0) {
       if (errno == EINTR) continue;
-      if (errno != EINVAL) return failed(errno);  // EINVAL: a file system that cannot flush
+      if (errno != EINVAL)
+        return failed + Reason(errno);  // EINVAL: a file system that cannot flush
       break;
     }
-    (void)::posix_fadvise(replacement.handle, 0, 0, POSIX_FADV_DONTNEED);
-    if (options_.beforeReadBack) options_.beforeReadBack(replacement.temporary);
-    if (::lseek(source, 0, SEEK_SET) != 0) {
-      return "While reading " + file.source + ": " + std::strerror(errno);
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (options_.beforeReadBack) {
+      options_.beforeReadBack(file.target.substr(0, file.target.rfind('/') + 1) +
+                              replacement.temporary);
     }
-    const int card = ::open(replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (card < 0) return failed(errno);
-    (void)::posix_fadvise(card, 0, 0, POSIX_FADV_DONTNEED);
-    std::string error;
+    if (::lseek(source, 0, SEEK_SET) != 0)
+      return "While reading " + file.source + ": " + Reason(errno);
+    const platform::Descriptor card(
+        ::openat(replacement.directoryFd, replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!card) return failed + Reason(errno);
+    (void)::posix_fadvise(card.get(), 0, 0, POSIX_FADV_DONTNEED);
     for (;;) {
-      const long n = ReadFull(source, out_.data(), out_.size());
-      if (n < 0) {
-        error = "While reading " + file.source + ": " + std::strerror(errno);
-        break;
+      const auto read = platform::ReadInto(source, out_.data(), out_.size());
+      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
+      // One byte more than the source gave: a longer file on the card shows.
+      const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes + 1);
+      if (back.error) return failed + Reason(back.error);
+      if (back.bytes != read.bytes ||
+          !std::equal(out_.begin(), out_.begin() + static_cast<long>(read.bytes), back_.begin())) {
+        return file.relative +
+               " on the card differs from the save folder's after writing: the card or its "
+               "reader may be failing";
       }
-      const long m = ReadFull(card, back_.data(), n > 0 ? static_cast<std::size_t>(n) : 1);
-      if (m < 0) {
-        error = failed(errno);
-        break;
-      }
-      if (n != m || !std::equal(out_.begin(), out_.begin() + n, back_.begin())) {
-        error = file.relative +
-                " on the card differs from the save folder's after writing: the card or its "
-                "reader may be failing";
-        break;
-      }
-      if (n == 0) break;
+      if (read.bytes < out_.size()) return {};
     }
-    ::close(card);
-    return error;
   }
 
+  const OpenedFolder& folder_;
   const CopyOptions& options_;
   CardProgress& progress_;
-  std::vector<char>& out_;
-  std::vector<char>& back_;
+  ReplaceRun run_;
+  std::vector<char> out_, back_;
 };
 
 bool Written(const CardFile& file, bool replaceChanged) {
@@ -182,9 +177,11 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     }
   }
 
-  std::vector<char> out(kChunk), back(kChunk);
-  std::set<std::string> cleaned;
-  FileCopy copy(options, progress, out, back);
+  OpenedFolder folder;
+  if (auto opened = OpenFolder(plan.folder, folder)) {
+    throw CardCopyFailed("While opening " + plan.folder + ": " + opened.reason, {}, remaining(0));
+  }
+  FileCopy copy(folder, options, progress);
   for (std::size_t i = 0; i < toWrite.size(); ++i) {
     const CardFile& file = *toWrite[i];
     if (options.cancelled && options.cancelled()) {
@@ -194,7 +191,7 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     }
     progress.current = file.relative;
     if (options.progress) options.progress(progress);
-    if (const std::string error = copy.Copy(file, cleaned); !error.empty()) {
+    if (const std::string error = copy.Copy(file); !error.empty()) {
       throw CardCopyFailed(error, result.copied, remaining(i));
     }
     ++progress.filesDone;

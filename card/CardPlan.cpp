@@ -16,10 +16,10 @@
 #include <optional>
 #include <string_view>
 
-#include "card/ReadFull.h"
-#include "output/AsciiCase.h"
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameFileWriters.h"
+#include "output/Replacement.h"
+#include "platform/AsciiCase.h"
+#include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
 
 namespace orvandel::card {
@@ -134,10 +134,11 @@ bool SameBytes(const std::string& a, const std::string& b) {
   std::vector<char> x(1 << 16), y(1 << 16);
   bool same = true;
   while (same) {
-    const long n = ReadFull(fa, x.data(), x.size());
-    const long m = ReadFull(fb, y.data(), y.size());
-    same = n >= 0 && n == m && std::equal(x.begin(), x.begin() + n, y.begin());
-    if (n < static_cast<long>(x.size())) break;
+    const auto a = platform::ReadInto(fa, x.data(), x.size());
+    const auto b = platform::ReadInto(fb, y.data(), y.size());
+    same = a.error == 0 && b.error == 0 && a.bytes == b.bytes &&
+           std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin());
+    if (a.bytes < x.size()) break;
   }
   ::close(fa);
   ::close(fb);
@@ -208,7 +209,7 @@ class Planner {
 
   // No temporary file of a save, no try folder, and of the dot-files only a launch script.
   bool Wanted(const std::string& name, bool top) const {
-    if (name.starts_with(platform::kTemporaryPrefix) || name.starts_with("orvandel-try-")) {
+    if (name.starts_with(kTemporaryPrefix) || name.starts_with("orvandel-try-")) {
       return false;
     }
     return name.front() != '.' || (top && name == settings_.GameName);

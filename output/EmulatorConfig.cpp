@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/FileLines.h"
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
 
 namespace orvandel {
 

@@ -15,9 +15,12 @@ namespace orvandel {
 // The message the user reads for a file error code.
 std::string OutputMessage(int code);
 
-// Every code is in the numbering of the Windows system error codes, which OutputMessage's
-// table speaks, so a fault reads the same on every platform: the POSIX file layer maps each
-// errno to its nearest code. These the file layer raises itself, before the system is asked:
+// Every code is a Windows system error code (the ERROR_* numbers of Windows' own headers): the
+// numbering OutputMessage's table is written in, so that 3 reads "Invalid filename" and a full
+// disk "I/O error 112". The numbers stay whatever the system underneath: users see them in the
+// error box and may have noted them or matched them in a script, so one fault gives one number
+// on every build. The POSIX file layer maps each errno to its nearest code
+// (output/Replacement.cpp); these the file layer raises itself, before the system is asked:
 inline constexpr int kFileNotOpen = 103;    // Write or Close without an open file
 inline constexpr int kEmptyFileName = 105;  // an empty name names no file
 inline constexpr int kNameTooLong = 206;    // longer than TextOutputFile::kMaxNameLength
@@ -31,6 +34,11 @@ class OutputError : public std::runtime_error {
         code_(code),
         path_(std::move(path)),
         reason_(std::move(reason)) {}
+  // A refusal worded whole, shown as it stands: no file's path or system reason goes with it.
+  static OutputError Refusal(int code, const std::string& message) {
+    return OutputError(code, message, Worded{});
+  }
+
   int code() const { return code_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
@@ -49,6 +57,10 @@ class OutputError : public std::runtime_error {
   std::string Details() const;
 
  private:
+  struct Worded {};
+  OutputError(int code, const std::string& message, Worded)
+      : std::runtime_error(message), code_(code) {}
+
   int code_;
   std::string path_;
   std::string reason_;

@@ -1,63 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/TextOutputFile.h"
 
-#include <algorithm>
-
 #include "output/OutputError.h"
+#include "platform/LinkTrust.h"
 
 namespace orvandel {
 
 TextOutputFile::~TextOutputFile() {
-  if (open_) platform::AbandonReplace(file_);
+  if (open_) AbandonReplace(file_);
+}
+
+const OpenedFolder& TextOutputFile::Folder() {
+  if (!opened_.fd) {
+    if (auto failed = OpenFolder(folder_, opened_)) Fail(failed);
+  }
+  return opened_;
+}
+
+void TextOutputFile::RefuseForeignLinks(const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    if (name.empty() || name.size() > kMaxNameLength) continue;  // for its Open to tell
+    name_ = name;
+    if (auto failed = CheckLinks(Folder(), name, *run_)) Fail(failed);
+  }
 }
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
   if (open_) Close();
   // The limit is the name's, as it was typed, wherever the folder lies.
   name_ = folder_.empty() || name.empty() ? name : folder_ + "/" + name;
-  used_ = 0;
+  bytes_.clear();
   if (name.empty()) throw OutputError(kEmptyFileName);
   if (name.size() > kMaxNameLength) {
-    throw OutputError(kNameTooLong, platform::AbsoluteName(name_),
+    throw OutputError(kNameTooLong, AbsoluteName(name_),
                       "The name is longer than " + std::to_string(kMaxNameLength) + " characters");
   }
-  if (auto failed = platform::BeginReplace(name_, kind == Kind::Executable, file_)) Fail(failed);
-  open_ = true;
-  if (std::find(cleaned_.begin(), cleaned_.end(), file_.directory) == cleaned_.end()) {
-    platform::RemoveStaleTemporaries(file_);
-    cleaned_.push_back(file_.directory);
+  if (auto failed = BeginReplace(Folder(), name, kind == Kind::Executable, *run_, file_)) {
+    Fail(failed);
   }
+  open_ = true;
+  RemoveStaleTemporaries(file_, *run_);
 }
 
 void TextOutputFile::Write(std::string_view text) {
   if (!open_) throw OutputError(kFileNotOpen);
-  while (!text.empty()) {
-    if (used_ == buffer_.size()) Flush();
-    std::size_t n = std::min(text.size(), buffer_.size() - used_);
-    std::copy_n(text.data(), n, buffer_.data() + used_);
-    used_ += n;
-    text.remove_prefix(n);
-  }
+  bytes_.append(text);
 }
 
 void TextOutputFile::Close() {
   if (!open_) throw OutputError(kFileNotOpen);
-  Flush();
   open_ = false;
-  if (auto failed = platform::CommitReplace(file_)) Fail(failed);
-}
-
-void TextOutputFile::Flush() {
-  if (used_ == 0) return;
-  auto failed = platform::WriteFile(file_.handle, buffer_.data(), used_);
-  used_ = 0;
+  const FileFailure failed = CommitReplace(file_, bytes_, durability_);
+  bytes_.clear();
   if (failed) Fail(failed);
 }
 
-void TextOutputFile::Fail(const platform::Failure& failure) {
+void TextOutputFile::Fail(const FileFailure& failure) {
   open_ = false;
-  platform::AbandonReplace(file_);
-  throw OutputError(failure.code, platform::AbsoluteName(name_), failure.reason);
+  AbandonReplace(file_);
+  if (failure.foreign) {
+    throw OutputError::Refusal(
+        failure.code, failure.foreign->name + " is a link owned by another user (" +
+                          platform::UserName(failure.foreign->owner) +
+                          "): it is not followed. Save Game Config In\u2026 saves elsewhere.");
+  }
+  throw OutputError(failure.code, AbsoluteName(name_), failure.reason);
 }
 
 }  // namespace orvandel

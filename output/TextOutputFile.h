@@ -1,56 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
 
 namespace orvandel {
 
-// Writes one file byte for byte through a small buffer. The bytes go to a temporary file
-// beside the target, which takes the name only once it is whole: a failure at any call
-// leaves the name as it was, removes the temporary file and raises OutputError, so nothing
-// stays open after it.
+// Writes one file byte for byte. The bytes are gathered in memory and go, in one write, to a
+// temporary file beside the target, which takes the name only once it is whole: a failure at
+// any call leaves the name as it was, removes the temporary file and raises OutputError, so
+// nothing stays open after it.
 class TextOutputFile {
  public:
-  static constexpr std::size_t kBufferSize = 128;
   static constexpr std::size_t kMaxNameLength = 259;
 
   enum class Kind { Plain, Executable };
 
-  TextOutputFile() = default;
-  // Names are taken inside folder; an empty folder is the current directory.
-  explicit TextOutputFile(std::string folder) : folder_(std::move(folder)) {}
+  // Names are taken inside folder; an empty folder is the current directory. Without a run of
+  // its own it shares nothing with other files' saves.
+  explicit TextOutputFile(std::string folder = {}, ReplaceRun* run = nullptr,
+                          Durability durability = Durability::Flushed)
+      : folder_(std::move(folder)), run_(run ? run : &ownRun_), durability_(durability) {}
   TextOutputFile(const TextOutputFile&) = delete;
   TextOutputFile& operator=(const TextOutputFile&) = delete;
   ~TextOutputFile();
 
-  // Starts replacing the named file, or creating it. The name is used as given; a link is
-  // followed to the file it leads to. Only a regular file that may be written is replaced.
+  // Raises OutputError where one of the names leads through a link the user may not follow
+  // (owned by another user), before anything is written; other faults wait for their Open.
+  void RefuseForeignLinks(const std::vector<std::string>& names);
+  // Starts replacing the named file, or creating it. The name is used as given; a link the
+  // user may follow is followed to the file it leads to. Only a regular file that may be
+  // written is replaced.
   void Open(const std::string& name, Kind kind = Kind::Plain);
   void Write(std::string_view text);
-  // Writes out the buffer and puts the whole file in place of the name.
+  // Writes the file and puts it whole in place of the name.
   void Close();
 
-  bool IsOpen() const { return open_; }
   const std::string& Name() const { return name_; }
 
  private:
-  [[noreturn]] void Fail(const platform::Failure& failure);
-  void Flush();
+  [[noreturn]] void Fail(const FileFailure& failure);
+  const OpenedFolder& Folder();
 
   std::string folder_;
+  ReplaceRun ownRun_;
+  ReplaceRun* run_;
+  Durability durability_;
+  OpenedFolder opened_;
   std::string name_;
   bool open_ = false;
-  platform::Replacement file_;
-  std::vector<std::string> cleaned_;  // directories rid of killed saves' files, once each
-  std::array<char, kBufferSize> buffer_{};
-  std::size_t used_ = 0;
+  Replacement file_;
+  std::string bytes_;
 };
 
 }  // namespace orvandel

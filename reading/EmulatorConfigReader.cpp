@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <span>
 
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
 

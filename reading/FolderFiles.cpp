@@ -11,6 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Descriptor.h"
+#include "platform/LinkTrust.h"
+#include "platform/ReadWrite.h"
 #include "reading/LoadGameConfig.h"
 
 namespace orvandel::reading {
@@ -27,37 +30,6 @@ FileBytes Failed(State state, int err = 0) {
   file.state = state;
   if (err != 0) file.reason = std::strerror(err);
   return file;
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads until the end or until want bytes are there; false with errno on failure.
-bool ReadUpTo(int fd, std::string& bytes, std::size_t want) {
-  while (bytes.size() < want) {
-    const std::size_t had = bytes.size();
-    bytes.resize(want);
-    const ssize_t n = ::read(fd, bytes.data() + had, want - had);
-    if (n < 0 && errno == EINTR) {
-      bytes.resize(had);
-      continue;
-    }
-    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0) return false;
-    if (n == 0) break;
-  }
-  return true;
 }
 
 }  // namespace
@@ -107,7 +79,8 @@ FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wan
     if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
   }
   // Without waiting, should the name have become a FIFO since.
-  const Descriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const platform::Descriptor fd(
+      ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return Failed(State::Unreadable, errno);
   if (::fstat(fd.get(), &st) != 0) return Failed(State::Unreadable, errno);
   if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
@@ -120,15 +93,30 @@ FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wan
   // the limit.
   const std::size_t want = size > 0 ? static_cast<std::size_t>(size) : limit + 1;
   if (wanted) {
-    if (!ReadUpTo(fd.get(), file.bytes, std::min(want, kFirstRead))) {
-      return Failed(State::Unreadable, errno);
+    if (const int err = platform::ReadAppend(fd.get(), file.bytes, std::min(want, kFirstRead))) {
+      return Failed(State::Unreadable, err);
     }
     if (!wanted(std::string_view(file.bytes).substr(0, kHeadSize))) return Failed(State::NotWanted);
   }
-  if (!ReadUpTo(fd.get(), file.bytes, want)) return Failed(State::Unreadable, errno);
+  if (const int err = platform::ReadAppend(fd.get(), file.bytes, want)) {
+    return Failed(State::Unreadable, err);
+  }
   if (file.bytes.size() > limit) return Failed(State::TooLarge);
   file.state = State::Read;
   return file;
+}
+
+std::optional<uid_t> Folder::ForeignLinkOwner(const std::string& name) const {
+  const auto found = std::lower_bound(names_.begin(), names_.end(), name);
+  if (found == names_.end() || *found != name) return std::nullopt;
+  const unsigned char type = types_[static_cast<std::size_t>(found - names_.begin())];
+  struct stat link, folder;
+  if ((type != DT_LNK && type != DT_UNKNOWN) ||
+      ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
+      ::fstat(fd_, &folder) != 0 || platform::MayFollowLink(link, folder, ::geteuid())) {
+    return std::nullopt;
+  }
+  return link.st_uid;
 }
 
 }  // namespace orvandel::reading

@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <cstddef>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,9 @@ class Folder {
   // The bytes of a regular file of at most limit bytes, a link followed; a name not listed is
   // missing. With a check, a file whose first bytes fail it is not read further.
   FileBytes Read(const std::string& name, std::size_t limit, HeadCheck wanted = nullptr) const;
+  // The owner of the link under name where it is one this user may not follow
+  // (platform/LinkTrust.h): what it leads to is another user's choice.
+  std::optional<uid_t> ForeignLinkOwner(const std::string& name) const;
 
  private:
   DIR* dir_ = nullptr;

@@ -3,7 +3,8 @@
 // that set DIRROOT and DIRGAME, in the plain or the quoted form Save writes, read as sh would.
 #include <optional>
 
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "reading/Readers.h"
 #include "reading/ShellValue.h"
 #include "reading/TextLines.h"

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "output/Replacement.h"
+#include "platform/LinkTrust.h"
 #include "reading/FolderFiles.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
@@ -37,7 +39,7 @@ std::optional<std::string> Unread(const FileBytes& file) {
 
 bool IsSaveFile(std::string_view name) {
   return SameIgnoringAsciiCase(name, kEmulatorConfigName) ||
-         SameIgnoringAsciiCase(name, kMapperFileName) || platform::IsTemporaryName(name);
+         SameIgnoringAsciiCase(name, kMapperFileName) || IsTemporaryName(name);
 }
 
 std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {
@@ -135,6 +137,18 @@ void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool config
   s.GameDir = below.substr(slash + 1);
 }
 
+// What another user's link leads to is that user's choice: what it says is read, and said so.
+void NoteForeignLinks(const reading::Folder& folder, const std::vector<std::string>& names,
+                      std::vector<Note>& notes) {
+  for (const auto& name : names) {
+    if (const auto owner = folder.ForeignLinkOwner(name)) {
+      notes.push_back({name, 0,
+                       "a link owned by another user (" + platform::UserName(*owner) +
+                           "): read, but a save does not follow it"});
+    }
+  }
+}
+
 }  // namespace
 
 LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string& preferredScript) {
@@ -187,6 +201,7 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
   } else {
     reading::ReadMapperFile(mapper.bytes, s, mapperNotes);
   }
+  NoteForeignLinks(folder, {kEmulatorConfigName, result.script, kMapperFileName}, notes);
   return result;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "binding/KeyTable.h"
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "output/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "reading/Notes.h"
 
 namespace orvandel {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "output/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace orvandel {
 
@@ -51,10 +51,16 @@ bool HasProgramExtension(std::string_view name) {
 }  // namespace
 
 std::string_view DosCommandWord(std::string_view command) {
-  const auto start = command.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  command.remove_prefix(start);
-  return command.substr(0, command.find_first_of(" \t/"));
+  const auto skipBlanks = [&] {
+    command.remove_prefix(std::min(command.find_first_not_of(" \t"), command.size()));
+  };
+  skipBlanks();
+  // The game line is a line of a batch file, where one "@" only keeps it from being echoed.
+  if (command.starts_with('@')) {
+    command.remove_prefix(1);
+    skipBlanks();
+  }
+  return command.substr(0, command.find_first_of(" \t/="));
 }
 
 std::optional<std::string> FindDosProgram(const std::string& folder, std::string_view word) {
@@ -67,6 +73,8 @@ std::optional<std::string> FindDosProgram(const std::string& folder, std::string
     at = end + 1;
   }
   if (parts.empty()) return std::nullopt;
+  // Past the drive, a ":" belongs to no DOS name.
+  if (word.find(':') != std::string_view::npos) return std::nullopt;
   fs::path dir = folder;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     auto sub = Entry(dir, {std::string(parts[i])}, S_IFDIR);

@@ -7,7 +7,8 @@
 
 namespace orvandel {
 
-// The program part of a DOS command line: up to the first blank, tab or switch ("/").
+// The program part of a DOS command line as DOSBox's shell splits a batch file's line: after
+// the blanks and one "@" before it, up to the first blank, tab, switch ("/") or "=".
 std::string_view DosCommandWord(std::string_view command);
 
 // The host file that DOS starts for a command word typed at C:\ with folder mounted as C:,

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +13,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "output/GameFiles.h"
-#include "trial/TryChecks.h"
+#include "output/GameFileWriters.h"
+#include "platform/ReadWrite.h"
 #include "trial/TryFolder.h"
+#include "trial/TryPlan.h"
 
 extern char** environ;
 
@@ -41,22 +44,13 @@ struct Watch {
   std::vector<std::string> args;
   std::vector<char*> argv;
   std::string saveFolder;
-  std::vector<std::string> removals;  // the folder's files, then the folder
-  std::vector<char> output;           // twice kTailBytes
-  int report = -1;                    // the pipe's write end
-  int lock = -1;
+  std::string folderName;    // the try's folder, in base
+  std::vector<char> output;  // twice kTailBytes
+  int report = -1;           // the pipe's write end
+  int lock = -1;             // the try's folder
+  int base = -1;             // the folder it is in
   unsigned maxDescriptor = 1024;
 };
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the program went away: nobody to tell
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 std::size_t PutNumber(char* out, unsigned long value) {
   char digits[24];
@@ -80,14 +74,11 @@ void Report(const Watch& w, Ending ending, int number, const char* output, std::
   head[n++] = ' ';
   head[n++] = cut ? '1' : '0';
   head[n++] = '\n';
-  WriteAll(w.report, head, n);
-  WriteAll(w.report, output, size);
+  // A program that went away has nobody to tell.
+  if (platform::WriteAll(w.report, head, n) == 0) platform::WriteAll(w.report, output, size);
 }
 
-void RemoveFolder(const Watch& w) {
-  for (std::size_t i = 0; i + 1 < w.removals.size(); ++i) ::unlink(w.removals[i].c_str());
-  ::rmdir(w.removals.back().c_str());
-}
+void RemoveFolder(const Watch& w) { RemoveFolderWhole(w.base, w.folderName.c_str(), w.lock); }
 
 [[noreturn]] void FailBeforeStart(const Watch& w, Ending ending, int error) {
   RemoveFolder(w);
@@ -122,9 +113,32 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
     ::execve(w.argv[0], w.argv.data(), environ);
   }
   failure[1] = errno;
-  WriteAll(failed, reinterpret_cast<const char*>(failure), sizeof failure);
+  platform::WriteAll(failed, reinterpret_cast<const char*>(failure), sizeof failure);
   ::_exit(127);
 }
+
+// The last kTailBytes at least of DOSBox's output, in twice that room.
+struct Tail {
+  char* kept;
+  std::size_t used = 0;
+  bool cut = false;  // the first line lost its start
+
+  // Reads what is there from a descriptor that does not block; false at the end of the output.
+  bool ReadFrom(int fd) {
+    for (;;) {
+      if (used == 2 * kTailBytes) {
+        std::memmove(kept, kept + kTailBytes, kTailBytes);
+        used = kTailBytes;
+        cut = true;
+      }
+      const std::size_t room = 2 * kTailBytes - used;
+      const platform::ReadResult read = platform::ReadInto(fd, kept + used, room);
+      used += read.bytes;
+      if (read.bytes == room) continue;
+      return read.error == EAGAIN || read.error == EWOULDBLOCK;
+    }
+  }
+};
 
 [[noreturn]] void RunWatcher(Watch& w) {
   // A process group of its own keeps the watcher and DOSBox out of the signals the program's
@@ -137,14 +151,21 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
   ::sigaction(SIGPIPE, &action, nullptr);  // a closed program gets no report, and that is all
   w.report = AboveStandard(w.report);
   w.lock = AboveStandard(w.lock);
+  w.base = AboveStandard(w.base);
   const int nothing = ::open("/dev/null", O_RDWR);
-  if (w.report < 0 || w.lock < 0 || nothing < 0) FailBeforeStart(w, kNoProcess, errno);
+  if (w.report < 0 || w.lock < 0 || w.base < 0 || nothing < 0) {
+    FailBeforeStart(w, kNoProcess, errno);
+  }
   for (int fd = 0; fd <= 2; ++fd) ::dup2(nothing, fd);
-  const int keep[2] = {std::min(w.report, w.lock), std::max(w.report, w.lock)};
-  CloseRange(3, static_cast<unsigned>(keep[0]) - 1, w.maxDescriptor);
-  CloseRange(static_cast<unsigned>(keep[0]) + 1, static_cast<unsigned>(keep[1]) - 1,
-             w.maxDescriptor);
-  CloseRange(static_cast<unsigned>(keep[1]) + 1, ~0U, w.maxDescriptor);
+  unsigned keep[] = {static_cast<unsigned>(w.report), static_cast<unsigned>(w.lock),
+                     static_cast<unsigned>(w.base)};
+  std::sort(std::begin(keep), std::end(keep));
+  unsigned next = 3;
+  for (const unsigned fd : keep) {
+    if (fd > next) CloseRange(next, fd - 1, w.maxDescriptor);
+    next = fd + 1;
+  }
+  CloseRange(next, ~0U, w.maxDescriptor);
 
   int output[2], failed[2];
   if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(failed, O_CLOEXEC) != 0) {
@@ -157,38 +178,36 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
   ::close(failed[1]);
 
   int failure[2] = {0, 0};
-  std::size_t got = 0;
-  while (got < sizeof failure) {
-    const ssize_t n =
-        ::read(failed[0], reinterpret_cast<char*>(failure) + got, sizeof failure - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  char* kept = w.output.data();
-  std::size_t used = 0;
-  bool cut = false;
-  for (;;) {
-    if (used == 2 * kTailBytes) {
-      std::memmove(kept, kept + kTailBytes, kTailBytes);
-      used = kTailBytes;
-      cut = true;
-    }
-    const ssize_t n = ::read(output[0], kept + used, 2 * kTailBytes - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    used += static_cast<std::size_t>(n);
-  }
+  const std::size_t got =
+      platform::ReadInto(failed[0], reinterpret_cast<char*>(failure), sizeof failure).bytes;
+  // The try ends when DOSBox does, though a program it started may hold its output open
+  // longer: what output there is then is read, and no more.
+  Tail tail{w.output.data()};
+  ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, dosBox, 0));
   int status = 0;
-  while (::waitpid(dosBox, &status, 0) < 0 && errno == EINTR) {
+  bool reaped = false;
+  bool outputOpen = true;
+  while (!reaped) {
+    pollfd watched[2] = {{output[0], POLLIN, 0}, {ended, POLLIN, 0}};
+    // Without a descriptor for DOSBox's end, it is asked for every so often.
+    if (outputOpen) ::poll(watched, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
+    if (outputOpen && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
+      outputOpen = tail.ReadFrom(output[0]);
+    }
+    pid_t done;
+    while ((done = ::waitpid(dosBox, &status, outputOpen ? WNOHANG : 0)) < 0 && errno == EINTR) {
+    }
+    reaped = done != 0;
   }
+  if (outputOpen) tail.ReadFrom(output[0]);
   RemoveFolder(w);
   if (got == sizeof failure) {
-    Report(w, static_cast<Ending>(failure[0]), failure[1], kept, used, cut);
+    Report(w, static_cast<Ending>(failure[0]), failure[1], tail.kept, tail.used, tail.cut);
   } else if (WIFSIGNALED(status)) {
-    Report(w, kSignalled, WTERMSIG(status), kept, used, cut);
+    Report(w, kSignalled, WTERMSIG(status), tail.kept, tail.used, tail.cut);
   } else {
-    Report(w, kExited, WEXITSTATUS(status), kept, used, cut);
+    Report(w, kExited, WEXITSTATUS(status), tail.kept, tail.used, tail.cut);
   }
   ::_exit(0);
 }
@@ -229,13 +248,10 @@ int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) 
   for (auto& arg : w.args) w.argv.push_back(arg.data());
   w.argv.push_back(nullptr);
   w.saveFolder = plan.saveFolder;
-  for (const auto& name :
-       {std::string(kEmulatorConfigName), settings.GameName, std::string(kMapperFileName)}) {
-    w.removals.push_back(folder.Path() + "/" + name);
-  }
-  w.removals.push_back(folder.Path());
+  w.folderName = folder.Name();
   w.output.resize(2 * kTailBytes);
   w.lock = folder.LockDescriptor();
+  w.base = folder.BaseDescriptor();
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     w.maxDescriptor = static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
@@ -269,16 +285,11 @@ int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) 
 
 std::optional<TryOutcome> GameTry::Collect() {
   if (!Running()) return std::nullopt;
-  char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(report_, buffer, sizeof buffer);
-    if (n > 0) {
-      received_.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
-    break;  // the end of the report
+    const std::size_t want = received_.size() + 4096;
+    const int error = platform::ReadAppend(report_, received_, want);
+    if (error == EAGAIN || error == EWOULDBLOCK) return std::nullopt;
+    if (error != 0 || received_.size() < want) break;  // the end of the report
   }
   ::close(report_);
   report_ = -1;
@@ -295,7 +306,7 @@ std::optional<TryOutcome> GameTry::Collect() {
 TryOutcome GameTry::Wait() {
   for (;;) {
     if (auto outcome = Collect()) return *outcome;
-    if (!Running()) return {false, "No try is running", {}};
+    if (!Running()) return {false, "No try is running"};
     pollfd watched{report_, POLLIN, 0};
     ::poll(&watched, 1, -1);
   }
@@ -311,11 +322,10 @@ TryOutcome GameTry::Outcome() const {
     return {false,
             "The try's watcher ended before DOSBox did; DOSBox may still be running, and its "
             "folder " +
-                folder_ + " goes at the next try",
-            {}};
+                folder_ + " goes at the next try"};
   }
   TryOutcome outcome;
-  outcome.lastLines = LastLines(std::string_view(received_).substr(headEnd + 1), cut == '1');
+  const auto lastLines = LastLines(std::string_view(received_).substr(headEnd + 1), cut == '1');
   switch (ending) {
     case kExited:
       if (number == 0) {
@@ -338,11 +348,11 @@ TryOutcome GameTry::Outcome() const {
     default:
       outcome.message = std::string("DOSBox could not be started: ") + std::strerror(number);
   }
-  if (outcome.lastLines.empty()) {
+  if (lastLines.empty()) {
     if (ending == kExited || ending == kSignalled) outcome.message += "; it printed nothing";
   } else {
     outcome.message += ". Its last lines of output:";
-    for (const auto& line : outcome.lastLines) outcome.message += "\n" + line;
+    for (const auto& line : lastLines) outcome.message += "\n" + line;
   }
   return outcome;
 }

@@ -5,17 +5,16 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "model/GameSettings.h"
+#include "trial/TryErrors.h"
 
 namespace orvandel {
 
 // How a try ended.
 struct TryOutcome {
-  bool ok = false;                     // DOSBox ran and exited with 0
-  std::string message;                 // otherwise one message, DOSBox's last lines at its end
-  std::vector<std::string> lastLines;  // DOSBox's last lines of output, newest last
+  bool ok = false;      // DOSBox ran and exited with 0
+  std::string message;  // otherwise what happened on its first line, DOSBox's last lines after
 };
 
 // A try of the game on this computer: the settings written into a private folder and DOSBox

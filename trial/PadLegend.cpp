@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "binding/KeyTable.h"
-#include "output/GameFiles.h"
+#include "output/GameFileWriters.h"
 
 namespace orvandel {
 

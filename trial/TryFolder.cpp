@@ -1,97 +1,169 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "trial/TryFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
+#include <vector>
 
-#include "output/GameFiles.h"
-#include "output/PlatformFile.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
+#include "platform/Descriptor.h"
+#include "platform/ReadWrite.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel {
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr platform::NameShape kFolderShape{TryFolder::kPrefix, 6};
+// Deeper folders than this that DOSBox made stay; the next start's clean-up meets them again.
+constexpr int kDeepestRemoved = 32;
 
-// TMPDIR where the user set one; else the session's runtime folder, private and in memory,
-// where writing the files durably costs no flush to disk; else /tmp.
+// A base folder goes into dosbox.conf as a line's text: it must hold nothing DOSBox reads
+// otherwise (a line break, the mount line's quote, a batch file's "%", a byte it drops).
+bool CarriedAsIs(std::string_view path) {
+  return path.starts_with('/') && std::none_of(path.begin(), path.end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7f || c == '"' || c == '%';
+         });
+}
+
+// TMPDIR where the user set one; else the session's runtime folder, private and in memory;
+// else /tmp.
 std::string TemporaryRoot() {
   for (const char* variable : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
     const char* dir = std::getenv(variable);
-    if (dir && dir[0] == '/') return dir;
+    if (dir && CarriedAsIs(dir)) return dir;
   }
   return "/tmp";
 }
 
+int OpenFolder(int base, const char* name) {
+  return ::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Removes what is in the folder, through its descriptor; links are removed, not followed.
+void EmptyFolder(int folder, int depth) {
+  alignas(dirent64) char buffer[4096];
+  for (bool removed = true; removed;) {
+    removed = false;
+    if (::lseek(folder, 0, SEEK_SET) != 0) return;
+    for (ssize_t n; (n = ::getdents64(folder, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (IsDotOrDotDot(name)) continue;
+        if (::unlinkat(folder, name, 0) == 0) {
+          removed = true;
+          continue;
+        }
+        if ((errno != EISDIR && errno != EPERM) || depth == 0) continue;
+        const int sub = OpenFolder(folder, name);
+        if (sub < 0) continue;
+        EmptyFolder(sub, depth - 1);
+        ::close(sub);
+        if (::unlinkat(folder, name, AT_REMOVEDIR) == 0) removed = true;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void RemoveFolderWhole(int base, const char* name, int folder) {
+  EmptyFolder(folder, kDeepestRemoved);
+  struct stat named {
+  }, held{};
+  if (::fstatat(base, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(folder, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    ::unlinkat(base, name, AT_REMOVEDIR);
+  }
+}
 
 TryFolder::TryFolder() {
   const std::string root = TemporaryRoot();
-  // Another start's clean-up may take the new folder before it is locked; then another is made.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string pattern = root + "/" + kPrefix + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-      throw TryError("No folder for the try could be made in " + root + ": " +
-                     std::strerror(errno));
-    }
-    const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && platform::HoldNew(fd)) {
-      path_ = std::move(pattern);
-      lock_ = fd;
-      return;
-    }
-    const int error = errno;
-    if (fd >= 0 || error == ENOENT) {
-      if (fd >= 0) ::close(fd);  // the clean-up that took it removes it
-      continue;
-    }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    throw TryError("The try's folder " + pattern + " could not be locked: " + std::strerror(error));
+  platform::Descriptor base(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!base) {
+    throw TryError("No folder for the try could be made in " + root + ": " + std::strerror(errno));
   }
-  throw TryError("No folder for the try could be made in " + root +
-                 ": other starts kept taking it");
+  platform::RandomLetters random;
+  platform::MadeEntry made =
+      platform::MakeHeld(base.get(), kFolderShape, platform::EntryKind::Folder, 0700, random);
+  if (!made.fd) {
+    throw TryError("No folder for the try could be made in " + root + ": " +
+                   (made.error == EAGAIN ? std::string("other starts kept taking it")
+                                         : std::strerror(made.error)));
+  }
+  path_ = root + "/" + made.name;
+  name_ = std::move(made.name);
+  base_ = base.Release();
+  lock_ = made.fd.Release();
 }
 
 TryFolder::~TryFolder() {
   if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-  ::close(lock_);
+  RemoveFolderWhole(base_, name_.c_str(), lock_);
+  Release();
 }
 
 void TryFolder::Release() {
-  if (lock_ >= 0) ::close(lock_);
-  lock_ = -1;
+  for (int* fd : {&lock_, &base_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   path_.clear();
+  name_.clear();
 }
 
 void WriteTryFiles(const GameSettings& settings, const std::string& saveFolder,
                    const std::string& folder) {
-  WriteGameFiles(settings, {saveFolder, folder + "/" + kMapperFileName}, folder);
+  CheckSettings(settings);
+  const std::pair<std::string, std::vector<std::string>> files[] = {
+      {kEmulatorConfigName,
+       EmulatorConfigLines(settings, {saveFolder, folder + "/" + kMapperFileName})},
+      {settings.GameName, LaunchScriptLines(settings)},
+      {kMapperFileName, MapperLines(settings)},
+  };
+  const platform::Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) {
+    throw TryError("The try's folder " + folder + " cannot be opened: " + std::strerror(errno));
+  }
+  for (const auto& [name, lines] : files) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    platform::Descriptor fd(::openat(dir.get(), name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int error = fd ? platform::WriteAll(fd.get(), text.data(), text.size()) : errno;
+    if (fd) {
+      const int closed = fd.Close();
+      if (error == 0) error = closed;
+    }
+    if (error != 0) {
+      throw TryError("The try's file " + folder + "/" + name +
+                     " could not be written: " + std::strerror(error));
+    }
+  }
 }
 
 void RemoveStaleTryFolders() {
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(TemporaryRoot(), ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    if (!it->path().filename().string().starts_with(TryFolder::kPrefix)) continue;
-    const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      std::error_code removeError;
-      fs::remove_all(it->path(), removeError);
-    }
-    ::close(fd);
+  const platform::Descriptor base(
+      ::open(TemporaryRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (base) {
+    platform::RemoveLeftovers(base.get(), kFolderShape, platform::EntryKind::Folder, {},
+                              ::geteuid());
   }
 }
 

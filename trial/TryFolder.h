@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "model/GameSettings.h"
+#include "trial/TryErrors.h"
 
 namespace orvandel {
 
-// A try could not be set going: the system refused a folder, a pipe or a process.
-class TryError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A try's own folder: private (0700), below TMPDIR, the session's XDG_RUNTIME_DIR or /tmp,
-// never the save folder. It is
+// A try's own folder: private (0700), below TMPDIR, the session's XDG_RUNTIME_DIR or /tmp
+// (the first whose path a dosbox.conf line can carry as it is), never the save folder. It is
 // locked for as long as a descriptor of it stays open anywhere, so a later start can tell a
-// folder whose try has ended from one still in use.
+// folder whose try has ended from one still in use. Everything in it is the try's: it goes
+// whole, through descriptors, never by its path again.
 class TryFolder {
  public:
-  static constexpr const char* kPrefix = "orvandel-try-";
+  // With six random letters or digits: the only names a clean-up takes.
+  static constexpr std::string_view kPrefix = "orvandel-try-";
 
   // Raises TryError.
   TryFolder();
@@ -30,23 +27,37 @@ class TryFolder {
   TryFolder& operator=(const TryFolder&) = delete;
 
   const std::string& Path() const { return path_; }
-  // The descriptor that holds the lock; whoever inherits it keeps the folder in use.
+  const std::string& Name() const { return name_; }
+  // The folder's own descriptor, which holds the lock; whoever inherits it keeps the folder in
+  // use.
   int LockDescriptor() const { return lock_; }
-  // From now on someone else removes the folder; closes this process's hold on the lock.
+  // The descriptor of the folder it is in.
+  int BaseDescriptor() const { return base_; }
+  // From now on someone else removes the folder; closes this process's descriptors.
   void Release();
 
  private:
   std::string path_;
+  std::string name_;
+  int base_ = -1;
   int lock_ = -1;
 };
 
-// Writes the three files of a try into folder, as Save writes them, except that dosbox.conf
-// mounts saveFolder as C: and names folder's mapper.txt by its absolute path.
+// Removes the folder named name in base, whose descriptor is folder, with everything in it:
+// links are removed, not followed, and the name goes only while it is still that folder.
+// Allocates nothing, unlike platform::RemoveTree: the watcher, a child forked from a program
+// that may run threads, removes the folder with it.
+void RemoveFolderWhole(int base, const char* name, int folder);
+
+// Writes the three files of a try into folder, with the lines Save writes, except that
+// dosbox.conf mounts saveFolder as C: and names folder's mapper.txt by its absolute path.
+// They live only while DOSBox runs: written whole, not flushed to disk. Raises InvalidSettings
+// as Save does, or TryError.
 void WriteTryFiles(const GameSettings& settings, const std::string& saveFolder,
                    const std::string& folder);
 
 // Removes the folders of tries that ended without removing their own (their watcher was
-// killed). Folders of other users and folders still in use stay.
+// killed). Folders of other users, folders still in use and names a try does not make stay.
 void RemoveStaleTryFolders();
 
 }  // namespace orvandel

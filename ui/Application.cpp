@@ -2,12 +2,16 @@
 #include "ui/Application.h"
 
 #include <QAccessible>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyleFactory>
 
 #include "ui/accessibility/AccessibleFactories.h"
 #include "ui/look/CompactStyle.h"
 #include "ui/look/WindowFont.h"
 #include "ui/look/WindowIcon.h"
+
+using namespace Qt::StringLiterals;
 
 namespace orvandel::ui {
 
@@ -16,6 +20,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Orvandel"));
   setApplicationVersion(QStringLiteral(ORVANDEL_VERSION));
   setDesktopFileName(QStringLiteral(ORVANDEL_APP_ID));
+  // Qt's folder chooser keeps its history in "QtProject.conf" of the configuration folder:
+  // in the program's own folder there, where a user looks for what it keeps.
+  const QString own =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/orvandel"_s;
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, own);
+  }
   // What screen readers are told where Qt's own account of our windows misleads them.
   for (const auto factory : {WindowAccessible, ReadOnlyFieldAccessible, PageControlAccessible}) {
     QAccessible::installFactory(factory);

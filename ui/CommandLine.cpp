@@ -4,6 +4,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 
 namespace orvandel::ui {
@@ -86,6 +88,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine result;
   if (!parser.parse(arguments)) {
     result.exitStatus = 2;
+    result.fromMenu = arguments.contains(QStringLiteral("--from-menu"));
     result.text = Line(parser.errorText() + QStringLiteral(" Try 'orvandel --help'."));
     return result;
   }
@@ -120,6 +123,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.exitStatus = 2;
     result.text = Line(
         QStringLiteral("one FOLDER at most, not %1. Try 'orvandel --help'.").arg(folders.size()));
+    result.fromMenu = parser.isSet(fromMenu);
     return result;
   }
   if (!folders.isEmpty()) result.folder = folders.first();
@@ -142,25 +146,56 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   return result;
 }
 
-QString PrepareStart(const CommandLine& commandLine, WindowStart& start) {
+namespace {
+
+// The one line of a refusal as a message box says it: without the program's name.
+QString RefusalText(const QString& line) {
+  QString text = line.trimmed();
+  const QString prefix = QLatin1String(kProgram) + QLatin1String(": ");
+  if (text.startsWith(prefix)) text.remove(0, prefix.size());
+  return text;
+}
+
+QString PrepareFolder(const CommandLine& commandLine, WindowStart& start) {
   start.folder = SaveFolder(commandLine.fromMenu);
   if (commandLine.folder.isEmpty()) return QString();
   const auto cannot = [&](const char* doing, const std::string& why) {
     return Line(QStringLiteral("cannot %1 '%2': %3")
                     .arg(QLatin1String(doing), commandLine.folder, QString::fromLocal8Bit(why)));
   };
-  if (const int error = CheckFolder(commandLine.folder, FolderUse::Save)) {
+  // A file (a dosbox.conf dragged onto the menu entry) opens its folder, as a drop does.
+  QString folder = commandLine.folder, script;
+  if (const QFileInfo given(folder); given.isFile()) {
+    folder = given.absolutePath();
+    script = given.fileName();
+  }
+  // A folder this user may not write is opened all the same, to be looked at, tried and saved
+  // elsewhere; one that is not there is refused.
+  if (const int error = CheckFolder(folder, FolderUse::Save);
+      error && error != EACCES && error != EPERM && error != EROFS) {
     return cannot("save in", std::strerror(error));
   }
   // A folder that cannot be read is not saved over unseen.
   try {
-    start.opened = LoadGameConfig(QFile::encodeName(commandLine.folder).toStdString());
+    start.opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
+                                  QFile::encodeName(script).toStdString());
   } catch (const FolderUnreadable& unreadable) {
     return cannot("open", unreadable.reason());
   }
-  if (const int error = start.folder.Enter(commandLine.folder, FolderUse::Save)) {
-    return cannot("save in", std::strerror(error));
+  if (const int error = start.folder.Enter(folder, FolderUse::Open)) {
+    return cannot("open", std::strerror(error));
   }
+  return QString();
+}
+
+}  // namespace
+
+QString PrepareStart(const CommandLine& commandLine, WindowStart& start) {
+  const QString refusal =
+      commandLine.exitStatus ? commandLine.text : PrepareFolder(commandLine, start);
+  if (refusal.isEmpty() || !commandLine.fromMenu) return refusal;
+  // From the menu nobody reads standard error: the box says it, over a fresh window.
+  start = WindowStart{SaveFolder(true), std::nullopt, RefusalText(refusal)};
   return QString();
 }
 

@@ -19,11 +19,16 @@ struct CommandLine {
   QString text;
   QString folder;         // where the files are saved; empty: the current directory
   bool tryGame = false;   // "--try FOLDER": the game is tried once the window is up
-  bool fromMenu = false;  // "--from-menu", which only the desktop entry gives
+  bool fromMenu = false;  // "--from-menu", which only the desktop entry gives; also set with a
+                          // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
   bool replace = false;   // "--replace": the card's other versions of files are replaced
   QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
+
+  // Whether the program ends before any window: always when it has an exit status, but for a
+  // refusal on a start from the menu, which a box shows over a fresh window.
+  bool EndsBeforeWindow() const { return exitStatus && !(fromMenu && *exitStatus != 0); }
 };
 
 // Reads the arguments, the program's name first. Needs no application object and no display.
@@ -33,11 +38,14 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 struct WindowStart {
   SaveFolder folder;
   std::optional<LoadedGameConfig> opened;  // what the command line's FOLDER holds
+  QString refusal;  // on a start from the menu, why the command line was not followed
 };
 
-// Makes the command line's FOLDER the save folder if the files can be saved there, and reads
-// the save it holds; otherwise returns the line (with its newline) that says why not, and the
-// current directory is unchanged.
+// Makes the command line's FOLDER (or the folder of a file given) the save folder and reads
+// the save it holds; a folder this user may not write is opened to be looked at. Otherwise
+// returns the line (with its newline) that says why not, or the command line's own refusal,
+// and the current directory is unchanged; on a start from the menu the start is a fresh one
+// that holds the refusal instead.
 QString PrepareStart(const CommandLine& commandLine, WindowStart& start);
 
 }  // namespace orvandel::ui

@@ -160,4 +160,14 @@ std::string MissingDisplay(const std::string& platformOption, const std::string&
   return "cannot connect to display " + unanswered;
 }
 
+std::string MissingDosBoxDisplay() {
+  const bool wayland =
+      !Environment("WAYLAND_DISPLAY").empty() || Environment("XDG_SESSION_TYPE") == "wayland";
+  const std::string driver = Environment("SDL_VIDEODRIVER");
+  if (!wayland || !Environment("DISPLAY").empty() || !(driver.empty() || driver == "x11")) {
+    return {};
+  }
+  return "DOSBox on this computer needs an X display; Xwayland provides one";
+}
+
 }  // namespace orvandel::ui

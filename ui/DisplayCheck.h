@@ -13,4 +13,8 @@ namespace orvandel::ui {
 // application object.
 std::string MissingDisplay(const std::string& platformOption, const std::string& displayOption);
 
+// Why DOSBox 0.74, whose SDL 1.2 draws on X (or on a driver SDL_VIDEODRIVER names), would
+// open no window: a Wayland session without DISPLAY. Nothing when it would find one.
+std::string MissingDosBoxDisplay();
+
 }  // namespace orvandel::ui

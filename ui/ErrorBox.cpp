@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ErrorBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -42,6 +43,24 @@ void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& informa
 }
 
 }  // namespace
+
+QMessageBox::StandardButton AskBox(const QString& text, const QString& informative,
+                                   std::initializer_list<BoxButton> buttons) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  if (!informative.isEmpty()) box.setInformativeText(informative);
+  for (const auto& [which, caption] : buttons) {
+    box.addButton(which);
+    if (!caption.isEmpty()) box.button(which)->setText(caption);
+  }
+  box.setDefaultButton(buttons.begin()->first);
+  if (box.button(QMessageBox::Cancel)) box.setEscapeButton(QMessageBox::Cancel);
+  KeepTitleWhole(box);
+  box.exec();
+  QAbstractButton* pressed = box.clickedButton();
+  return pressed ? box.standardButton(pressed) : QMessageBox::Cancel;
+}
 
 void ShowErrorBox(const QString& text, const QString& informative) {
   ShowBox(QMessageBox::Critical, text, informative);

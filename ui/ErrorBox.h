@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <utility>
 
 namespace orvandel::ui {
 
@@ -15,5 +18,11 @@ void ShowErrorBox(const QString& text, const QString& informative = {});
 // With a warning icon: what an open did not take, one line each. A long list is cut short
 // beneath the text and given whole behind the box's details button.
 void ShowNotesBox(const QString& text, const QStringList& lines);
+
+// With a question icon and the buttons given, each with its text (empty: the button's own),
+// the first the default. Gives the one pressed, Cancel when the box was closed otherwise.
+using BoxButton = std::pair<QMessageBox::StandardButton, QString>;
+QMessageBox::StandardButton AskBox(const QString& text, const QString& informative,
+                                   std::initializer_list<BoxButton> buttons);
 
 }  // namespace orvandel::ui

@@ -31,7 +31,7 @@ int SaveFolder::Enter(const QString& folder, FolderUse use) {
   return 0;
 }
 
-QString SaveFolder::Shown() const { return HomeAsTilde(path_); }
+QString SaveFolder::TildePath() const { return HomeAsTilde(path_); }
 
 QString SaveFolder::ChooserStart() const {
   if (Named()) return path_;

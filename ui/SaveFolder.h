@@ -28,7 +28,7 @@ class SaveFolder {
   bool Named() const { return !path_.isEmpty(); }
   bool AsksFirst() const { return menuStart_ && !Named(); }
   // The named folder, the home folder written "~"; empty while none is named.
-  QString Shown() const;
+  QString TildePath() const;
   // Where a folder chooser starts: the save folder as a path, the home folder on a menu start.
   QString ChooserStart() const;
 

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <string>
 #include <utility>
-#ifdef ORVANDEL_QUIT_WHEN_IDLE
-#include "bench/QuitWhenShown.h"
-#endif
 
 #include "binding/KeyBinding.h"
 #include "card/CardCommand.h"
@@ -18,7 +15,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   const orvandel::ui::CommandLine commandLine = orvandel::ui::ParseCommandLine(arguments);
-  if (commandLine.exitStatus) {
+  if (commandLine.EndsBeforeWindow()) {
     std::fputs(commandLine.text.toLocal8Bit().constData(),
                *commandLine.exitStatus ? stderr : stdout);
     return *commandLine.exitStatus;
@@ -48,9 +45,5 @@ int main(int argc, char** argv) {
   mainWindow.Start(std::move(start));
   if (commandLine.tryGame) mainWindow.TryWhenShown();
   mainWindow.show();
-#ifdef ORVANDEL_QUIT_WHEN_IDLE
-  // The start-up measurement's build: gone as soon as the first screen is up.
-  orvandel::bench::QuitWhenShown quit(mainWindow);
-#endif
   return application.exec();
 }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "binding/KeyTable.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 namespace orvandel {
 namespace {
@@ -17,7 +17,9 @@ std::string CaptionWord(std::string_view caption) {
   return std::string(caption);
 }
 
-TEST(KeyTable, MatchesTheTranscriptionRowByRow) {
+// key_table.tsv lists each button's place, size, control name, caption and key name, written
+// apart from the code's table.
+TEST(KeyTable, EveryButtonHasThePlaceNameCaptionAndKeyNameKeyTableTsvLists) {
   std::istringstream fixture(test::Fixture("binding/key_table.tsv"));
   std::size_t row = 0;
   for (std::string line; std::getline(fixture, line);) {

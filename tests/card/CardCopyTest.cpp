@@ -18,7 +18,11 @@
 #include "card/CardPlan.h"
 #include "card/FatCard.h"
 #include "output/Fixtures.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
+#include "support/UserNamespace.h"
 
 namespace orvandel {
 namespace {
@@ -39,7 +43,7 @@ const std::string kConf = Fixture("output/golden/full/dosbox.conf");
 const std::string kScript = Fixture("output/golden/full/keen.gpe");
 const std::string kMapper = Fixture("output/golden/full/mapper.txt");
 const std::string kLevel(300000, 'L');
-const std::string kFolder = "kind " + std::to_string(static_cast<int>(fs::file_type::directory));
+const std::string kFolder = "kind directory";
 
 // A save folder as Save leaves it, with a game beside it and what must stay behind.
 void MakeSave(const fs::path& save) {
@@ -399,14 +403,7 @@ TEST(CardSpace, TheBytesRoundedToClustersMustFit) {
   MakeSave("save");
   fs::create_directory("card");
   const int status = test::RunInChild([] {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return 90;
-    if (uid != 0) {
-      WriteFile("/proc/self/setgroups", "deny");
-      WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-      WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-    }
+    if (!test::IntoUserNamespace(CLONE_NEWNS)) return 90;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("card", "card", "tmpfs", 0, "size=256k") != 0) {
       return 91;

@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel::test {
 

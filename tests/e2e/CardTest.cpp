@@ -9,8 +9,11 @@
 
 #include "card/FatCard.h"
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

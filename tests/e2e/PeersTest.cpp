@@ -14,9 +14,12 @@
 
 #include "binding/KeyTable.h"
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -111,7 +114,7 @@ TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
 
   const GameSettings settings = SettingsOf(row);
   fs::current_path(dirGame);
-  GameConfigSave().SaveGameConfig(settings);
+  GameConfigSave().Save(settings);
   fs::current_path(root);
   for (const char* written : {"dosbox.conf", "game.gpe"}) {
     const fs::path file = fs::path(dirGame) / written;

@@ -8,11 +8,15 @@
 #include <string>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -59,7 +63,7 @@ TEST_P(WrittenByDosBox, OpensWithEveryValue) {
   s.RamChoice = row.ram;
   s.SoundBlaster = s.Gus = s.PcSpeaker = s.Xms = s.Ems = s.Umb = row.flags;
   fs::current_path(game);
-  GameConfigSave().SaveGameConfig(s);
+  GameConfigSave().Save(s);
   fs::current_path(root);
   // The card moved into the scratch tree, and a batch line after the game's command.
   WriteFile(game / "dosbox.conf",

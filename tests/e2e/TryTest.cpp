@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
+#include "support/ScratchDir.h"
 #include "trial/GameTry.h"
 #include "trial/PadLegend.h"
 #include "trial/TryFixtures.h"
@@ -225,12 +229,16 @@ const KeyCase kKeyCases[] = {
     {"BBoundToSpace", PadButton::B, "key_space", Reader::Bios, " "},
 };
 
+// The batch file's first lines: READY.TXT says DOS has started the game and is about to read a
+// key, so that a key pressed from then on reaches it.
+constexpr char kReadyLines[] = "@echo off\r\necho ready> C:\\READY.TXT\r\n";
+
 std::string ChoiceBatch() {
   const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\x1b";
   const auto label = [](std::size_t i) {
     return std::string(i < 10 ? "k0" : "k") + std::to_string(i);
   };
-  std::string bat = "@echo off\r\nchoice /c:" + keys + "\r\n";
+  std::string bat = kReadyLines + ("choice /c:" + keys + "\r\n");
   for (std::size_t i = keys.size(); i >= 1; --i) {
     bat += "if errorlevel " + std::to_string(i) + " goto " + label(i) + "\r\n";
   }
@@ -264,8 +272,9 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
     WriteFile(dosBox.Save() / "RUN.BAT", ChoiceBatch());
   } else {
     WriteFile(dosBox.Save() / "KEY.COM", std::string(kBiosKeyProgram, sizeof kBiosKeyProgram - 1));
-    WriteFile(dosBox.Save() / "RUN.BAT",
-              "@echo off\r\nkey > C:\\KEY.TXT\r\nren C:\\KEY.TXT SAW.TXT\r\nexit\r\n");
+    WriteFile(
+        dosBox.Save() / "RUN.BAT",
+        std::string(kReadyLines) + "key > C:\\KEY.TXT\r\nren C:\\KEY.TXT SAW.TXT\r\nexit\r\n");
   }
   s.GameExe = "RUN";
   std::string pcKey;
@@ -283,15 +292,15 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
               xdotoolLog);
   ASSERT_EQ(window.status, 0) << window.out << "\nDOSBox said:\n" << dosBox.Log();
   const std::string id = window.out.substr(0, window.out.find('\n'));
-  // Keys pressed before DOSBox reads its keyboard are lost: press again until DOS answers.
-  // B is bound to nothing and must reach DOS as nothing.
+  // Once DOS runs the batch file its keyboard is read: one press. B is bound to nothing and
+  // must reach DOS as nothing.
+  ASSERT_TRUE(test::Eventually([&] { return fs::exists(dosBox.Save() / "READY.TXT"); }))
+      << "DOS never started the game\nDOSBox said:\n"
+      << dosBox.Log();
+  const Ran pressed =
+      Execute({"xdotool", "windowfocus", "--sync", id, "key", "b", pcKey}, xdotoolLog);
+  EXPECT_EQ(pressed.status, 0) << pressed.out;
   const fs::path saw = dosBox.Save() / "SAW.TXT";
-  for (int attempt = 0; attempt < 5 && !fs::exists(saw); ++attempt) {
-    const Ran pressed =
-        Execute({"xdotool", "windowfocus", "--sync", id, "key", "b", pcKey}, xdotoolLog);
-    EXPECT_EQ(pressed.status, 0) << pressed.out;
-    test::Eventually([&] { return fs::exists(saw); }, std::chrono::seconds(2));
-  }
   const TryOutcome outcome = game.Wait();
   SCOPED_TRACE("DOSBox said:\n" + dosBox.Log());
   EXPECT_TRUE(outcome.ok) << outcome.message;

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/Scratch.h"
-
 // What the fuzz targets share.
 namespace orvandel::test {
 
@@ -20,9 +18,8 @@ inline void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
 }
 
-// A directory of the target's own in memory-backed storage, made current and removed at exit.
-inline void EnterFuzzDirectory() { static ScratchDir dir(MemoryBacked()); }
-// Each input starts from that directory emptied of what the one before left.
+// Each input starts from the target's own directory (FuzzDirectory.cpp) emptied of what the one
+// before left.
 inline void EmptyFuzzDirectory() {
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     std::filesystem::remove_all(entry.path());

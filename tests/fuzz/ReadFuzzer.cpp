@@ -12,10 +12,11 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;
@@ -61,15 +62,10 @@ void Save(const GameSettings& settings, const char* dir) {
   } back;
   fs::create_directory(dir);
   fs::current_path(dir);
-  GameConfigSave().SaveGameConfig(settings);
+  GameConfigSave().Save(settings);
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   test::EmptyFuzzDirectory();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "output/OutputError.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 
 namespace fs = std::filesystem;
 using namespace orvandel;
@@ -232,11 +234,6 @@ void WriteEarlierSave(const GameSettings& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  test::EnterFuzzDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   test::EmptyFuzzDirectory();
   const GameSettings s = Decode(data, size);
@@ -257,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   GameConfigSave save;
   try {
-    save.SaveGameConfig(s);
+    save.Save(s);
   } catch (const InvalidSettings&) {
     Check(test::Snapshot() == before, "a refusal changed a file");
     return 0;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "model/GameSettings.h"
+#include "support/EnumNames.h"
 
 namespace orvandel {
 namespace {
@@ -67,7 +70,7 @@ TEST(GameSettings, FreshRecordHoldsTheInitialValues) {
   EXPECT_EQ(s.Binding(PadButton::Right), "key_right");
   for (const auto& info : PadButtons()) {
     if (info.padNumber) {
-      EXPECT_EQ(s.Binding(info.button), "") << static_cast<int>(info.button);
+      EXPECT_EQ(s.Binding(info.button), "") << info.button;
     }
   }
   EXPECT_FALSE(s.OverclockChoice || s.CyclesChoice || s.RamChoice);
@@ -97,7 +100,7 @@ TEST(GameSettings, FieldsNameTheirOwnMembers) {
     GameSettings byField, direct;
     byField.Text(field) = "x";
     direct.*member = "x";
-    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_TRUE(byField == direct) << field;
     EXPECT_THROW(byField.Choice(field), std::invalid_argument);
     EXPECT_THROW(byField.Flag(field), std::invalid_argument);
   }
@@ -105,18 +108,26 @@ TEST(GameSettings, FieldsNameTheirOwnMembers) {
     GameSettings byField, direct;
     byField.Choice(field) = 2;
     direct.*member = 2;
-    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_TRUE(byField == direct) << field;
     EXPECT_THROW(byField.Text(field), std::invalid_argument);
   }
   for (const auto& [field, member] : flags) {
     GameSettings byField, direct;
     byField.Flag(field) = true;
     direct.*member = true;
-    EXPECT_TRUE(byField == direct) << static_cast<int>(field);
+    EXPECT_TRUE(byField == direct) << field;
     EXPECT_THROW(byField.Text(field), std::invalid_argument);
   }
   GameSettings s;
   EXPECT_THROW(s.Text(Field::Binding), std::invalid_argument);
+}
+
+// A failing assertion names the button and the field, inside the values GoogleTest prints.
+TEST(EnumNames, FailuresNameTheButtonAndTheField) {
+  EXPECT_EQ(testing::PrintToString(PadButton::Minus), "PadButton::Minus");
+  EXPECT_EQ(testing::PrintToString(std::optional<Field>(Field::GameDir)), "(Field::GameDir)");
+  EXPECT_EQ(testing::PrintToString(std::make_tuple(PadButton::Up, Field::Binding)),
+            "(PadButton::Up, Field::Binding)");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,15 +14,22 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "support/ChildProcess.h"
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
-#include "support/Scratch.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
+#include "support/WrittenText.h"
 
 namespace orvandel {
 namespace {
@@ -38,13 +46,25 @@ void ExpectGolden(const std::string& set, const std::string& script = "keen.gpe"
   EXPECT_EQ(ReadFile("mapper.txt"), Fixture(dir + "mapper.txt"));
 }
 
+// What a save that must fail raised; nothing, and a failure of the test, where it raised nothing.
+template <typename Error>
+std::optional<Error> SaveFailure(const GameSettings& settings) {
+  try {
+    GameConfigSave().Save(settings);
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error";
+  return std::nullopt;
+}
+
 TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
   ScratchDir dir;
   GameConfigSave save;
-  save.SaveGameConfig(test::FullSettings());
+  save.Save(test::FullSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
-  save.SaveGameConfig(test::FreshSettings());
+  save.Save(test::FreshSettings());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("fresh");
 }
@@ -52,15 +72,11 @@ TEST(SaveGameConfig, WritesTheThreeFilesAndLaterSavesReplaceThem) {
 TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile) {
   ScratchDir dir;
   test::WriteFile("mapper.txt", "older\n");
-  GameConfigSave save;
-  try {
-    save.SaveGameConfig(test::FreshSettings(""));
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_EQ(e.code(), 105);
-    EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 105.");
-    EXPECT_EQ(e.Explanation(), "The launch script needs a Game Name: it is saved under that name.");
-  }
+  const auto e = SaveFailure<OutputError>(test::FreshSettings(""));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code(), 105);
+  EXPECT_EQ(ErrorBoxText(e->what()), "I/O error 105.");
+  EXPECT_EQ(e->Explanation(), "The launch script needs a Game Name: it is saved under that name.");
   EXPECT_EQ(ReadFile("dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
   EXPECT_EQ(test::Names().size(), 2u);
@@ -69,15 +85,11 @@ TEST(SaveGameConfig, EmptyGameNameStopsAfterTheConfigAndLeavesAnOlderMapperFile)
 TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
   ScratchDir dir;
   fs::create_symlink("no/such/keen.gpe", "keen.gpe");
-  GameConfigSave save;
-  try {
-    save.SaveGameConfig(test::FreshSettings("keen.gpe"));
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_EQ(ErrorBoxText(e.what()), "Invalid filename.");
-    EXPECT_EQ(e.Explanation(),
-              "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
-  }
+  const auto e = SaveFailure<OutputError>(test::FreshSettings("keen.gpe"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(ErrorBoxText(e->what()), "Invalid filename.");
+  EXPECT_EQ(e->Explanation(),
+            "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
 }
@@ -91,7 +103,7 @@ TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   int status = test::RunInChild(
       [] {
         try {
-          GameConfigSave().SaveGameConfig(test::FullSettings());
+          GameConfigSave().Save(test::FullSettings());
         } catch (const OutputError& e) {
           return ErrorBoxText(e.what()) == "File access denied." ? e.code() : 1;
         }
@@ -136,7 +148,7 @@ TEST_P(PartialSaves, SayWhichFilesWereSavedBeforeTheFailure) {
   const int status = test::RunInChild(
       [&] {
         try {
-          GameConfigSave().SaveGameConfig(settings);
+          GameConfigSave().Save(settings);
         } catch (const OutputError& e) {
           if (e.Details() == expected) return 0;
           std::fprintf(stderr, "details: %s\n", e.Details().c_str());
@@ -183,10 +195,10 @@ TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysW
   ScratchDir dir;
   GameConfigSave save;
   auto s = test::FullSettings();
-  save.SaveGameConfig(s);
+  save.Save(s);
   for (const char* name : {"dosbox.conf", "MAPPER.TXT"}) {
     s.GameName = name;
-    EXPECT_THROW(save.SaveGameConfig(s), InvalidSettings);
+    EXPECT_THROW(save.Save(s), InvalidSettings);
   }
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   ExpectGolden("full");
@@ -198,20 +210,20 @@ TEST(SaveGameConfig, KeepsTheOverclockOfTheLastSaveThatPickedOne) {
   auto s = test::FreshSettings();
   EXPECT_EQ(save.OverclockMhz(), std::nullopt);
   s.OverclockChoice = 3;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice.reset();
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 9;  // outside the list: as nothing picked
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "240");
   s.OverclockChoice = 6;
-  save.SaveGameConfig(s);
+  save.Save(s);
   EXPECT_EQ(save.OverclockMhz(), "270");
   s.OverclockChoice = 0;
   s.GameName.clear();
-  EXPECT_THROW(save.SaveGameConfig(s), OutputError);
+  EXPECT_THROW(save.Save(s), OutputError);
   EXPECT_EQ(save.OverclockMhz(), "270");  // only a save that wrote its files counts
 }
 
@@ -248,12 +260,9 @@ TEST_P(Refusals, NameTheFieldAndWriteNothing) {
   test::WriteFile("mapper.txt", "older\n");
   auto s = test::FullSettings();
   s.*r.field = r.bad;
-  try {
-    GameConfigSave().SaveGameConfig(s);
-    FAIL() << "no error";
-  } catch (const InvalidSettings& e) {
-    EXPECT_EQ(Label(e.field()) + " " + e.what(), r.message);
-  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(Label(e->field()) + " " + e->what(), r.message);
   EXPECT_EQ(test::Names(), std::set<std::string>{"mapper.txt"});
   EXPECT_EQ(ReadFile("mapper.txt"), "older\n");
 }
@@ -317,14 +326,11 @@ TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
   auto s = test::FullSettings();
   s.Binding(PadButton::L1) = "key_a\nkey_b";
-  try {
-    GameConfigSave().SaveGameConfig(s);
-    FAIL() << "no error";
-  } catch (const InvalidSettings& e) {
-    EXPECT_EQ(e.field(), Field::Binding);
-    EXPECT_EQ(e.pad(), PadButton::L1);
-    EXPECT_STREQ(e.what(), "must not contain a line break or a NUL character");
-  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->field(), Field::Binding);
+  EXPECT_EQ(e->pad(), PadButton::L1);
+  EXPECT_STREQ(e->what(), "must not contain a line break or a NUL character");
   EXPECT_TRUE(test::Names().empty());
 }
 
@@ -341,21 +347,21 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   ::chmod("keen.gpe", 0600);
   test::WriteFile("dosbox.conf", "old\n");
   ::chmod("dosbox.conf", 0640);
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   EXPECT_EQ(ModeOf("keen.gpe"), 0700u);  // execute only where it could be read
   EXPECT_EQ(ModeOf("dosbox.conf"), 0640u);
   EXPECT_EQ(ModeOf("mapper.txt"), 0644u);
   ::umask(077);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("other.gpe"));
+  GameConfigSave().Save(test::FreshSettings("other.gpe"));
   EXPECT_EQ(ModeOf("other.gpe"), 0700u);
   ::umask(002);
-  GameConfigSave().SaveGameConfig(test::FreshSettings("third.gpe"));
+  GameConfigSave().Save(test::FreshSettings("third.gpe"));
   EXPECT_EQ(ModeOf("third.gpe"), 0775u);
   ::umask(old);
 
   // Owner and group stay too, where the system lets a process give them away (root).
   if (::chown("dosbox.conf", 65534, 65534) == 0) {
-    GameConfigSave().SaveGameConfig(test::FreshSettings());
+    GameConfigSave().Save(test::FreshSettings());
     struct stat st;
     ASSERT_EQ(::stat("dosbox.conf", &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -369,7 +375,7 @@ TEST(SaveGameConfig, LeavesTheScriptExecutableAndKeepsWhatAReplacedFileHad) {
   int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   try {
-    GameConfigSave().SaveGameConfig(test::FreshSettings("pipe"));
+    GameConfigSave().Save(test::FreshSettings("pipe"));
     ADD_FAILURE() << "a FIFO was written";
   } catch (const OutputError& e) {
     EXPECT_EQ(e.code(), 5);
@@ -387,10 +393,12 @@ TEST(SaveGameConfig, SavesOntoAFileSystemThatCannotHoldModes) {
     SCOPED_TRACE(std::strerror(refusal));
     ScratchDir dir;
     test::WriteFile("dosbox.conf", "old\n");
+    ::chmod("dosbox.conf", 0666);  // bits a new file would not get, so they are set
     const int status = test::RunInChild([refusal] {
+      ::umask(022);
       if (!test::RefuseSystemCall(SYS_fchmod, refusal)) return 99;
       try {
-        GameConfigSave().SaveGameConfig(test::FreshSettings());
+        GameConfigSave().Save(test::FreshSettings());
       } catch (const OutputError& e) {
         return e.code();
       }
@@ -412,7 +420,7 @@ TEST(SaveGameConfig, FollowsLinksToTheFilesTheyLeadToAndLeavesThemLinks) {
   fs::create_symlink("real/keen.gpe", "keen.gpe");
   fs::create_symlink("conf/dosbox.conf", "real/dosbox.conf");  // a link to a link
   fs::create_symlink("real/dosbox.conf", "dosbox.conf");
-  GameConfigSave().SaveGameConfig(test::FullSettings());
+  GameConfigSave().Save(test::FullSettings());
   const auto entries = test::Snapshot();
   EXPECT_EQ(entries,
             (std::map<std::string, std::string>{
@@ -442,7 +450,7 @@ class StoppedSave {
       try {
         TextOutputFile file;
         file.Open(name);
-        file.Write(std::string(3 * TextOutputFile::kBufferSize, 'o'));
+        file.Write(std::string(384, 'o'));
         char c = 'r';
         if (::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1) {
           file.Close();
@@ -490,6 +498,70 @@ class StoppedSave {
   int go_ = -1;
 };
 
+// A save in a traced child, killed as it enters its callth system call; false when it ended on
+// its own before that.
+bool KilledAtCall(int call) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(120);
+    ::raise(SIGSTOP);
+    try {
+      GameConfigSave().Save(test::FullSettings());
+    } catch (...) {
+      ::_exit(121);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool entering = true;
+  int calls = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, 0) < 0 ||
+        WIFEXITED(status) || WIFSIGNALED(status)) {
+      break;
+    }
+    if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
+    if (entering && ++calls == call) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return true;
+    }
+    entering = !entering;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return false;
+}
+
+// Killed at any point, the save leaves each file whole, old or new, and the next save removes
+// what it left.
+TEST(SaveGameConfig, KilledAtAnySystemCallLeavesEachFileOldOrNewAndTheNextSaveCleansUp) {
+  const std::map<std::string, std::string> earlier{{"dosbox.conf", "an earlier configuration\n"},
+                                                   {"keen.gpe", "#! /bin/sh\necho earlier\n"},
+                                                   {"mapper.txt", "key_a \"key 97\"\n"}};
+  int call = 1;
+  for (bool killed = true; killed; ++call) {
+    ScratchDir dir(test::MemoryBacked());
+    for (const auto& [name, bytes] : earlier) test::WriteFile(name, bytes);
+    killed = KilledAtCall(call);
+    for (const auto& [name, bytes] : earlier) {
+      const std::string now = ReadFile(name);
+      EXPECT_TRUE(now == bytes || now == Fixture("output/golden/full/" + name))
+          << name << " after a kill at call " << call << ": " << now;
+    }
+    for (const auto& name : test::Names()) {
+      EXPECT_TRUE(earlier.count(name) || name.starts_with(".orvandel-")) << name;
+    }
+    GameConfigSave().Save(test::FullSettings());
+    EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+    ExpectGolden("full");
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(call, 20);  // the save was killed at each of its calls, not at the first only
+}
+
 TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   ScratchDir dir;
   // Near the naming, or of it but no regular file: none of them is a save's leftover.
@@ -508,7 +580,7 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   test::WriteFile(".orvandel-Stale9", "left by a save killed long ago\n");
   ASSERT_EQ(test::Snapshot().size(), kept.size() + 2);
 
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   auto expected = kept;
   for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) {
     expected[name] = "file " + Fixture(std::string("output/golden/fresh/") + name);
@@ -519,16 +591,44 @@ TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
 TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   ScratchDir dir;
   StoppedSave other("other.gpe");
-  GameConfigSave().SaveGameConfig(test::FreshSettings());
+  GameConfigSave().Save(test::FreshSettings());
   const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
             1);
   EXPECT_EQ(other.Finish(), 0);
-  EXPECT_EQ(ReadFile("other.gpe"), std::string(3 * TextOutputFile::kBufferSize, 'o'));
+  EXPECT_EQ(ReadFile("other.gpe"), std::string(384, 'o'));
   EXPECT_EQ(test::Names(),
             (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt", "other.gpe"}));
+}
+
+// Leftovers are looked for at a folder's first save in a run, and again while another save was
+// found at work there; a run that found the folder clean does not look again.
+TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSaveAtWork) {
+  ScratchDir dir;
+  const auto leftovers = [] {
+    std::set<std::string> found;
+    for (const auto& name : test::Names()) {
+      if (name.starts_with(".orvandel-")) found.insert(name);
+    }
+    return found;
+  };
+  GameConfigSave save;
+  {
+    StoppedSave other("other.gpe");
+    save.Save(test::FreshSettings());
+    ASSERT_EQ(leftovers().size(), 1u);  // still held
+  }                                     // killed
+  save.Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
+
+  StoppedSave("other.gpe").Kill();
+  save.Save(test::FreshSettings());
+  EXPECT_EQ(leftovers().size(), 1u);  // this run had found the folder clean
+  GameConfigSave().Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
 }
 
 // Each save clears the folder while the other may be making its temporary file.
@@ -538,7 +638,7 @@ TEST(SaveGameConfig, TwoSavesAtOnceInOneFolderBothSucceed) {
     return [name] {
       for (int i = 0; i < 300; ++i) {
         try {
-          GameConfigSave().SaveGameConfig(test::FreshSettings(name));
+          GameConfigSave().Save(test::FreshSettings(name));
         } catch (const OutputError& e) {
           std::fprintf(stderr, "save %d of %s: %s\n", i, name, e.Explanation().c_str());
           return 1;
@@ -582,7 +682,7 @@ TEST_P(ScriptRun, ReachesTheGameDirectoryUnderEveryShell) {
     auto s = test::FreshSettings("run.gpe");
     s.DosBoxDir = dosboxDir;
     s.GameDir = gameDir;
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     test::WriteFile("moved.gpe", test::OnScratchCard(ReadFile("run.gpe"), dir.path()));
     const std::string command = "cd / && RUNLOG='" + top + "/log' " + shell + " '" + top +
                                 "/moved.gpe' >/dev/null 2>&1 </dev/null";

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/Descriptors.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
@@ -33,7 +37,7 @@ int SaveWith(GameConfigSave& save, const std::string& name, bool noDescriptors) 
   std::optional<test::NoSpareDescriptors> limit;
   if (noDescriptors) limit.emplace();
   try {
-    save.SaveGameConfig(settings);
+    save.Save(settings);
   } catch (const OutputError& e) {
     return e.code();
   }

@@ -20,7 +20,13 @@
 
 #include "output/OutputError.h"
 #include "output/TextOutputFile.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/Descriptors.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
+#include "support/UserNamespace.h"
 
 namespace orvandel {
 namespace {
@@ -29,7 +35,10 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::ScratchDir;
 
-TEST(TextOutputFile, WritesTheBytesExactlyAcrossBufferBoundaries) {
+// More bytes than any small buffer would hold.
+constexpr std::size_t kManyBytes = 384;
+
+TEST(TextOutputFile, WritesTheBytesExactlyWhateverThePieces) {
   ScratchDir dir;
   TextOutputFile file;
   file.Open("ab");
@@ -38,10 +47,10 @@ TEST(TextOutputFile, WritesTheBytesExactlyAcrossBufferBoundaries) {
   file.Close();
   EXPECT_EQ(ReadFile("ab"), "a\nb\n");
 
-  // Pieces of every size up to three buffers, with bytes a text layer might translate.
+  // Pieces of many sizes, with bytes a text layer might translate.
   std::string expected;
   file.Open("long");
-  for (std::size_t n = 0; n < 3 * TextOutputFile::kBufferSize; n += 37) {
+  for (std::size_t n = 0; n < kManyBytes; n += 37) {
     std::string piece(n, '\0');
     for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<char>((i * 7 + n) % 256);
     file.Write(piece);
@@ -56,10 +65,10 @@ TEST(TextOutputFile, ReplacesAnExistingFileWholeOnlyAtClose) {
   test::WriteFile("old", "older and longer content\n");
   TextOutputFile file;
   file.Open("old");
-  file.Write(std::string(3 * TextOutputFile::kBufferSize, 'x'));
+  file.Write(std::string(kManyBytes, 'x'));
   EXPECT_EQ(ReadFile("old"), "older and longer content\n");  // still, though bytes went out
   file.Close();
-  EXPECT_EQ(ReadFile("old"), std::string(3 * TextOutputFile::kBufferSize, 'x'));
+  EXPECT_EQ(ReadFile("old"), std::string(kManyBytes, 'x'));
   file.Open("old");
   file.Close();
   EXPECT_EQ(ReadFile("old"), "");
@@ -69,7 +78,7 @@ TEST(TextOutputFile, ReplacesAnExistingFileWholeOnlyAtClose) {
   {
     TextOutputFile dropped;
     dropped.Open("old");
-    dropped.Write(std::string(TextOutputFile::kBufferSize + 1, 'y'));
+    dropped.Write(std::string(kManyBytes + 1, 'y'));
   }
   EXPECT_EQ(test::Snapshot(), (std::map<std::string, std::string>{{"old", "file "}}));
 }
@@ -108,7 +117,6 @@ std::pair<Stage, int> Attempt(const std::string& name, std::size_t bytes) {
     stage = Stage::Close;
     file.Close();
   } catch (const OutputError& e) {
-    EXPECT_FALSE(file.IsOpen());
     return {stage, e.code()};
   }
   return {stage, 0};
@@ -125,21 +133,7 @@ const std::string kEarlier = std::string(575, 'e') + "\n";
 // An ordinary user gets a mount namespace of its own inside a user namespace, where the
 // system allows one, as itself mapped to root there.
 bool OwnMountNamespace() {
-  if (::unshare(CLONE_NEWNS) == 0) return true;
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  const std::pair<const char*, std::string> maps[] = {
-      {"/proc/self/setgroups", "deny"},
-      {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
-      {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
-  for (const auto& [file, text] : maps) {
-    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) ::close(fd);
-    if (!written) return false;
-  }
-  return true;
+  return ::unshare(CLONE_NEWNS) == 0 || test::IntoUserNamespace(CLONE_NEWNS);
 }
 
 // A file system of 16 KiB mounted over the current directory, in a mount namespace of this
@@ -162,8 +156,9 @@ bool OntoAFullSmallDisk() {
 
 int InChild(const Fault& f, const std::string& name) {
   if (f.child == Child::SmallDisk && !OntoAFullSmallDisk()) return kCannotMake;
-  if (f.child == Child::ModeFailsWithEio && !test::RefuseSystemCall(SYS_fchmod, EIO)) {
-    return kCannotMake;
+  if (f.child == Child::ModeFailsWithEio) {
+    ::umask(022);
+    if (!test::RefuseSystemCall(SYS_fchmod, EIO)) return kCannotMake;
   }
   if (f.child == Child::FileSizeLimit) {
     // The program must not die of the limit; it is told by EFBIG instead.
@@ -254,6 +249,15 @@ std::string Earlier(const char* name) {
   return name;
 }
 
+// A file whose bits a new file would not get: they must be set once it is written.
+std::string ModeTheUmaskNarrows() {
+  test::WriteFile("keen.gpe", kEarlier);
+  fs::permissions("keen.gpe", fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read | fs::perms::others_write);
+  return "keen.gpe";
+}
+
 std::string Fifo() {
   EXPECT_EQ(::mkfifo("pipe", 0644), 0);
   return "pipe";
@@ -317,14 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"WritableFileInALockedDirectory", WritableFileInALockedDirectory, 1,
               Child::Unprivileged, 5, "File access denied", Stage::Open},
         Fault{"FileSizeLimit", [] { return Earlier("dosbox.conf"); }, 300, Child::FileSizeLimit,
-              223, "I/O error 223", Stage::Write},
+              223, "I/O error 223", Stage::Close},
         Fault{"FullDiskAtClose", [] { return "dosbox.conf"; }, 4, Child::SmallDisk, 112,
               "I/O error 112", Stage::Close},
-        Fault{"FullDiskOnceTheBufferIsFull", [] { return "dosbox.conf"; },
-              TextOutputFile::kBufferSize + 1, Child::SmallDisk, 112, "I/O error 112",
-              Stage::Write},
-        Fault{"IoErrorSettingTheMode", [] { return Earlier("keen.gpe"); }, 4,
-              Child::ModeFailsWithEio, 1117, "I/O error 1117", Stage::Close},
+        Fault{"FullDiskWithMoreThanItHolds", [] { return "dosbox.conf"; }, 64 * 1024,
+              Child::SmallDisk, 112, "I/O error 112", Stage::Close},
+        Fault{"IoErrorSettingTheMode", ModeTheUmaskNarrows, 4, Child::ModeFailsWithEio, 1117,
+              "I/O error 1117", Stage::Close},
         Fault{"NameOf260Bytes", [] { return std::string(260, 'n'); }, 1, Child::None, 206,
               "I/O error 206", Stage::Open},
         Fault{"ComponentTooLongForTheSystem", [] { return std::string(256, 'n'); }, 1, Child::None,

@@ -5,8 +5,9 @@
 
 #include "output/FileLines.h"
 #include "output/Fixtures.h"
-#include "output/GameFiles.h"
-#include "support/Scratch.h"
+#include "output/GameFileWriters.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
@@ -81,30 +82,27 @@ std::vector<LineCase> ConfigLineCases() {
     cases.push_back({"FlagOn", [m = f.flag](GameSettings& s) { s.*m = true; }, f.line, f.on});
     cases.push_back({"FlagOff", [](GameSettings&) {}, f.line, f.off});
   }
-  cases.push_back({"MountLine",
-                   [](GameSettings& s) {
-                     s.DosBoxDir = "dosbox";
-                     s.GameDir = "games/keen";
-                   },
-                   48, "mount C \"/mnt/sd/dosbox/games/keen\""});
-  cases.push_back({"MountLineSlashesStayDoubled",
-                   [](GameSettings& s) {
-                     s.DosBoxDir = "/dosbox/";
-                     s.GameDir = "/keen";
-                   },
-                   48, "mount C \"/mnt/sd//dosbox///keen\""});
-  cases.push_back({"MountLineDoublesEachPercent",
-                   [](GameSettings& s) {
-                     s.DosBoxDir = "a%b";
-                     s.GameDir = "%%1";
-                   },
-                   48, "mount C \"/mnt/sd/a%%b/%%%%1\""});
-  cases.push_back({"MountLineBlanksAndNonAscii",
-                   [](GameSettings& s) {
-                     s.DosBoxDir = "My Games";
-                     s.GameDir = "K\xc3\xa9n";
-                   },
-                   48, "mount C \"/mnt/sd/My Games/K\xc3\xa9n\""});
+  struct MountLine {
+    const char* what;
+    const char* dosBoxDir;
+    const char* gameDir;
+    const char* line;
+  };
+  const MountLine mounts[] = {
+      {"MountLine", "dosbox", "games/keen", "mount C \"/mnt/sd/dosbox/games/keen\""},
+      {"MountLineSlashesStayDoubled", "/dosbox/", "/keen", "mount C \"/mnt/sd//dosbox///keen\""},
+      {"MountLineDoublesEachPercent", "a%b", "%%1", "mount C \"/mnt/sd/a%%b/%%%%1\""},
+      {"MountLineBlanksAndNonAscii", "My Games", "K\xc3\xa9n",
+       "mount C \"/mnt/sd/My Games/K\xc3\xa9n\""},
+  };
+  for (const auto& m : mounts) {
+    cases.push_back({m.what,
+                     [m](GameSettings& s) {
+                       s.DosBoxDir = m.dosBoxDir;
+                       s.GameDir = m.gameDir;
+                     },
+                     48, m.line});
+  }
   cases.push_back({"GameExeAsTyped", [](GameSettings& s) { s.GameExe = " KEEN4E.EXE /nojoy %1 "; },
                    50, " KEEN4E.EXE /nojoy %1 "});
   return cases;

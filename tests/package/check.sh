@@ -52,11 +52,15 @@ done
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual page"
 
 # The command line, without a display: args | exit status | standard output | standard error.
-# Leading NAME=value words of args set the environment. "~" stands for a line the output must
-# contain, "=" for the whole output; empty for none. Status 124: still running after three
-# seconds, with the window up.
+# A file opens its folder, and a folder this user may not write opens to be looked at: both
+# come as far as the display check. Leading NAME=value words of args set the environment. "~"
+# stands for a line the output must contain, "=" for the whole output; empty for none. Status
+# 124: still running after three seconds, with the window up.
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Recommends)" = dosbox ] || fail "the package does not recommend dosbox"
+# The windows load their font from the files of fonts-wine.
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx fonts-wine ||
+  fail "the package does not depend on fonts-wine"
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
   fail "the manual page does not name ORVANDEL_DOSBOX"
 mkdir "$work/locked" && chmod 555 "$work/locked"
@@ -79,8 +83,8 @@ cases=(
   "-platform offscreen -style Fusion --version|0|=orvandel $version|"
   "--from-menu --version|0|=orvandel $version|"
   "$work/missing|2||=orvandel: cannot save in '$work/missing': No such file or directory"
-  "$work/plain-file|2||=orvandel: cannot save in '$work/plain-file': Not a directory"
-  "$work/locked|2||=orvandel: cannot save in '$work/locked': Permission denied"
+  "$work/plain-file|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
+  "$work/locked|1||=orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
   "$work/unreadable|2||=orvandel: cannot open '$work/unreadable': Permission denied"
   "$work $work|2||=orvandel: one FOLDER at most, not 2. Try 'orvandel --help'."
   "--bogus|2||=orvandel: Unknown option 'bogus'. Try 'orvandel --help'."

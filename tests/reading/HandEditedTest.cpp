@@ -14,7 +14,10 @@
 #include "output/Fixtures.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
-#include "support/Scratch.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {

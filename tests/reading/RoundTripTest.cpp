@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "binding/KeyTable.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel {
 namespace {
@@ -109,7 +110,7 @@ TEST(RoundTrip, EverySaveOpensAndSavesAgainByteForByte) {
     const GameSettings s = Generated(round, g);
     SCOPED_TRACE("round " + std::to_string(round) + "\n" + SettingsText(s));
     ScratchDir first(test::MemoryBacked());
-    GameConfigSave().SaveGameConfig(s);
+    GameConfigSave().Save(s);
     const auto written = FilesIn(first.path());
     ASSERT_EQ(written.size(), 3u);
     (written.at(s.GameName).find("DIRROOT='") != std::string::npos ? quoted : plain) += 1;
@@ -121,7 +122,7 @@ TEST(RoundTrip, EverySaveOpensAndSavesAgainByteForByte) {
     EXPECT_EQ(loaded.settings.OverclockChoice, std::nullopt);
 
     ScratchDir second(test::MemoryBacked());
-    GameConfigSave().SaveGameConfig(loaded.settings);
+    GameConfigSave().Save(loaded.settings);
     ASSERT_EQ(FilesIn(second.path()), written);
     if (HasFailure()) break;
   }

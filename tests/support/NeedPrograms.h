@@ -2,15 +2,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "support/Scratch.h"
-
 namespace orvandel::test {
+
+// Whether a program of that name is on PATH.
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
 
 // The Debian package of a program the end-to-end tests run.
 inline std::string PackageOf(std::string_view program) {
@@ -21,9 +32,10 @@ inline std::string PackageOf(std::string_view program) {
   return std::string(program);
 }
 
-// In a plain ctest a test whose programs are not all installed is skipped, saying what to
-// install; the test command installs them and sets ORVANDEL_REQUIRE_PEERS, so there it fails.
-// Call it from SetUp, or at a test's start followed by a check of IsSkipped().
+// In a plain ctest a test whose programs are not all on PATH is skipped, naming the packages to
+// install. The test command installs them and sets ORVANDEL_REQUIRE_PEERS=1: there a missing
+// program fails the test instead. Call it from SetUp, where either ends the test before its
+// body, or at a test's start followed by `if (IsSkipped() || HasFatalFailure()) return;`.
 inline void NeedPrograms(std::initializer_list<std::string_view> programs) {
   std::string missing, packages;
   int count = 0;

@@ -12,8 +12,12 @@
 #include <string>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 #include "trial/GameTry.h"
-#include "trial/TryChecks.h"
+#include "trial/TryErrors.h"
 #include "trial/TryFixtures.h"
 
 namespace orvandel {
@@ -113,6 +117,77 @@ TEST_F(Runner, WithoutTmpdirTheFolderIsInTheRuntimeFolder) {
   EXPECT_EQ(fs::path(game.Folder()).parent_path(), run);
   EXPECT_TRUE(game.Wait().ok);
   EXPECT_TRUE(test::Names(run).empty());
+}
+
+struct UncarriedBase {
+  const char* what;
+  const char* bytes;  // in the base folder's name
+};
+
+void PrintTo(const UncarriedBase& x, std::ostream* os) { *os << x.what; }
+
+const UncarriedBase kUncarriedBases[] = {
+    {"LineBreak", "\n[autoexec]\nmount d .\n"},
+    {"DoubleQuote", "\""},
+    {"Percent", "%"},
+    {"Byte01", "\x01"},
+    {"Tab", "\t"},
+    {"Byte1F", "\x1f"},
+    {"Byte7F", "\x7f"},
+};
+
+// A base folder whose path the try's dosbox.conf cannot carry as it is is passed over.
+class BaseFolders : public Runner, public testing::WithParamInterface<UncarriedBase> {};
+
+TEST_P(BaseFolders, WithABreakQuotePercentOrControlByteArePassedOver) {
+  UseDosBox("exit 0\n");
+  const fs::path bad = root_ / (std::string("base") + GetParam().bytes + "x");
+  const fs::path run = root_ / "run";
+  fs::create_directory(bad);
+  fs::create_directory(run);
+  test::EnvironmentGuard env({{"TMPDIR", bad.string()}, {"XDG_RUNTIME_DIR", run.string()}});
+  GameTry game;
+  game.Start(settings_, save_.string());
+  EXPECT_EQ(fs::path(game.Folder()).parent_path(), run);
+  EXPECT_TRUE(game.Wait().ok);
+  EXPECT_TRUE(test::Names(bad).empty());
+  EXPECT_TRUE(test::Names(run).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BaseFolders, testing::ValuesIn(kUncarriedBases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A DOSBox whose child keeps its output open has still ended.
+TEST_F(Runner, ATryEndsWhenDosBoxEndsThoughItsChildHoldsTheOutput) {
+  UseDosBox("echo started\nsleep 60 &\necho $! > \"$REC/child\"\nexit 4\n");
+  GameTry game;
+  game.Start(settings_, save_.string());
+  const fs::path folder = game.Folder();
+  std::optional<TryOutcome> outcome;
+  EXPECT_TRUE(test::Eventually([&] { return (outcome = game.Collect()).has_value(); },
+                               std::chrono::seconds(10)));
+  if (Exists(rec_ / "child")) ::kill(std::stoi(ReadFile(rec_ / "child")), SIGKILL);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->message, "DOSBox ended with exit code 4. Its last lines of output:\nstarted");
+  EXPECT_FALSE(Exists(folder));
+}
+
+// The folder is the try's own: what DOSBox leaves in it goes with it, and a link in it is
+// removed, not followed.
+TEST_F(Runner, WhatDosBoxWritesIntoTheTryFolderGoesWithIt) {
+  fs::create_directory(rec_ / "keep");
+  WriteFile(rec_ / "keep" / "mine.txt", "mine\n");
+  UseDosBox(
+      "d=\"${2%/*}\"\nmkdir -p \"$d/sub/deeper\"\necho x > \"$d/sub/deeper/file\"\n"
+      "echo y > \"$d/.hidden\"\nln -s \"$REC/keep\" \"$d/link\"\n"
+      "ln -s \"$REC/keep\" \"$d/sub/link\"\nexit 0\n");
+  GameTry game;
+  game.Start(settings_, save_.string());
+  const fs::path folder = game.Folder();
+  EXPECT_TRUE(game.Wait().ok);
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(test::Names(tmp_).empty());
+  EXPECT_EQ(ReadFile(rec_ / "keep" / "mine.txt"), "mine\n");
 }
 
 struct Ending {
@@ -266,6 +341,14 @@ TEST_F(Runner, StaleFoldersGoAtTheNextStartAndFoldersInUseStay) {
   fs::create_directories(tmp_ / "orvandel-try-stale1");
   WriteFile(tmp_ / "orvandel-try-stale1" / "dosbox.conf", "left\n");
   fs::create_directories(tmp_ / "someone-else");
+  // Names that a try never makes, though they start alike.
+  const std::set<std::string> others = {"someone-else", "orvandel-try-results-2024",
+                                        "orvandel-try-abc", "orvandel-try-abcdefg",
+                                        "orvandel-try-ab_cd!"};
+  for (const auto& name : others) {
+    fs::create_directories(tmp_ / name / "sub");
+    WriteFile(tmp_ / name / "sub" / "report.txt", "kept\n");
+  }
   WriteFile(rec_ / "wait", "");
   GameTry running;
   running.Start(settings_, save_.string());
@@ -274,11 +357,13 @@ TEST_F(Runner, StaleFoldersGoAtTheNextStartAndFoldersInUseStay) {
   GameTry next;
   next.Start(settings_, save_.string());
   EXPECT_TRUE(next.Wait().ok);
-  EXPECT_EQ(test::Names(tmp_),
-            (std::set<std::string>{fs::path(running.Folder()).filename(), "someone-else"}));
+  std::set<std::string> expected = others;
+  expected.insert(fs::path(running.Folder()).filename());
+  EXPECT_EQ(test::Names(tmp_), expected);
   WriteFile(rec_ / "go", "");
   EXPECT_TRUE(running.Wait().ok);
-  EXPECT_EQ(test::Names(tmp_), std::set<std::string>{"someone-else"});
+  EXPECT_EQ(test::Names(tmp_), others);
+  for (const auto& name : others) EXPECT_EQ(ReadFile(tmp_ / name / "sub" / "report.txt"), "kept\n");
 }
 
 }  // namespace

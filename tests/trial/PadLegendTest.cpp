@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/EnumNames.h"
 #include "trial/PadLegend.h"
 
 namespace orvandel {

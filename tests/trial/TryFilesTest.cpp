@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The files of a try beside the golden files of Save: only the places dosbox.conf names move.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +11,11 @@
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
+#include "support/ScratchDir.h"
 #include "trial/TryFixtures.h"
 #include "trial/TryFolder.h"
 
@@ -100,6 +108,24 @@ TEST(TryFiles, MeasureTheScriptNameAsTyped) {
   settings.GameName = std::string(250, 'k');
   WriteTryFiles(settings, scratch.path().string(), tryFolder.string());
   EXPECT_EQ(ReadFile(tryFolder / settings.GameName), Fixture("output/golden/full/keen.gpe"));
+}
+
+// They live only while DOSBox runs: nothing is flushed to disk.
+TEST(TryFiles, AreWrittenWithoutAFlushToDisk) {
+  test::ScratchDir scratch;
+  const fs::path tryFolder = fs::canonical(scratch.path()) / "try";
+  fs::create_directory(tryFolder);
+  const int status = test::RunInChild([&] {
+    if (!test::RefuseSystemCall(SYS_fsync, EIO) || !test::RefuseSystemCall(SYS_fdatasync, EIO)) {
+      return 99;
+    }
+    WriteTryFiles(test::FullSettings(), scratch.path().string(), tryFolder.string());
+    return 0;
+  });
+  if (status == 99) GTEST_SKIP() << "system calls cannot be filtered here";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(tryFolder / "keen.gpe"), Fixture("output/golden/full/keen.gpe"));
+  EXPECT_EQ(ReadFile(tryFolder / "mapper.txt"), Fixture("output/golden/full/mapper.txt"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/EnvironmentGuard.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
 
 namespace orvandel::test {
 
@@ -27,6 +29,14 @@ inline bool Eventually(const std::function<bool()>& cond,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// The lines of a fixture below tests/trial/.
+inline std::vector<std::string> FixtureLines(const std::string& name) {
+  std::istringstream in(Fixture("trial/" + name));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace orvandel::test

@@ -17,8 +17,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/Descriptor.h"
 #include "support/EnvironmentGuard.h"
-#include "support/Scratch.h"
+#include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 #include "ui/DisplayCheck.h"
 
 namespace orvandel::ui {
@@ -26,45 +28,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A listening socket, closed with the object.
-class Listener {
- public:
-  Listener(int fd, bool listening) : fd_(fd), listening_(listening && ::listen(fd, 8) == 0) {}
-  ~Listener() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  bool Listening() const { return listening_; }
+using platform::Descriptor;
 
- private:
-  int fd_;
-  bool listening_;
-};
+bool Listen(const Descriptor& socket) { return ::listen(socket.get(), 8) == 0; }
 
-// Binds an X server's abstract socket for the display number; -1 where another has it.
-int BindAbstractX(int number) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Binds an X server's abstract socket for the display number; none where another has it.
+Descriptor BindAbstractX(int number) {
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), size) != 0) return {};
   return fd;
 }
 
 // The first display number from on that no server has, by file or abstract socket.
 int FreeDisplayNumber(int from) {
   for (;; ++from) {
-    const int fd = fs::exists("/tmp/.X11-unix/X" + std::to_string(from)) ? -1 : BindAbstractX(from);
-    if (fd >= 0) {
-      ::close(fd);
-      return from;
-    }
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(from)) && BindAbstractX(from)) return from;
   }
 }
 
@@ -79,12 +62,12 @@ class CrashedXServer {
     std::error_code ec;
     madeDirectory_ = fs::create_directory("/tmp/.X11-unix", ec);
     if (madeDirectory_) fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socket_.c_str());
-    bound_ = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
+    bound_ = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    fd.Close();
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);
@@ -131,34 +114,33 @@ TEST_P(DisplayCheck, FindsWhatQtWouldTry) {
   // so one row's live display is never another's dead one.
   const int spread = static_cast<int>(::getpid() % 1000);
   int live = 47000 + spread;
-  int xFd;
-  while ((xFd = BindAbstractX(live)) < 0) ++live;
-  Listener x(xFd, true);
+  Descriptor x;
+  while (!(x = BindAbstractX(live))) ++live;
+  const bool xListens = Listen(x);
   const int dead = FreeDisplayNumber(52000 + spread);
   const CrashedXServer crashed(FreeDisplayNumber(56000 + spread));
 
-  const int tcpFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const Descriptor tcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in tcpAddress{};
   tcpAddress.sin_family = AF_INET;
   tcpAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t tcpSize = sizeof tcpAddress;
-  ASSERT_EQ(::bind(tcpFd, reinterpret_cast<const sockaddr*>(&tcpAddress), tcpSize), 0);
-  Listener tcp(tcpFd, true);
-  ASSERT_EQ(::getsockname(tcpFd, reinterpret_cast<sockaddr*>(&tcpAddress), &tcpSize), 0);
+  ASSERT_EQ(::bind(tcp.get(), reinterpret_cast<const sockaddr*>(&tcpAddress), tcpSize), 0);
+  const bool tcpListens = Listen(tcp);
+  ASSERT_EQ(::getsockname(tcp.get(), reinterpret_cast<sockaddr*>(&tcpAddress), &tcpSize), 0);
   const int port = ntohs(tcpAddress.sin_port);
   ASSERT_GT(port, 6000);
 
-  const int waylandFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const Descriptor wayland(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un waylandAddress{};
   waylandAddress.sun_family = AF_UNIX;
   const std::string socket = (runtime.path() / "wayland-live").string();
   ASSERT_LT(socket.size(), sizeof waylandAddress.sun_path);
   std::strcpy(waylandAddress.sun_path, socket.c_str());
-  ASSERT_EQ(
-      ::bind(waylandFd, reinterpret_cast<const sockaddr*>(&waylandAddress), sizeof waylandAddress),
-      0);
-  Listener wayland(waylandFd, true);
-  ASSERT_TRUE(x.Listening() && tcp.Listening() && wayland.Listening() && crashed.Made());
+  ASSERT_EQ(::bind(wayland.get(), reinterpret_cast<const sockaddr*>(&waylandAddress),
+                   sizeof waylandAddress),
+            0);
+  ASSERT_TRUE(xListens && tcpListens && Listen(wayland) && crashed.Made());
 
   const auto fill = [&](std::string text) {
     const std::pair<std::string, std::string> marks[] = {{"@X", std::to_string(live)},
@@ -253,6 +235,45 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             ""}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// DOSBox 0.74 draws through SDL 1.2, which has no Wayland: a Wayland session needs DISPLAY for
+// it, unless SDL_VIDEODRIVER names a driver other than X's.
+struct DosBoxRow {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  bool refused;
+};
+
+class DosBoxDisplay : public ::testing::TestWithParam<DosBoxRow> {};
+
+TEST_P(DosBoxDisplay, RefusesAWaylandSessionWithoutX) {
+  test::EnvironmentGuard environment;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SDL_VIDEODRIVER"}) {
+    environment.Change(name, std::nullopt);
+  }
+  for (const auto& [name, value] : GetParam().environment) environment.Change(name, value);
+  EXPECT_EQ(MissingDosBoxDisplay(),
+            GetParam().refused ? "DOSBox on this computer needs an X display; Xwayland provides one"
+                               : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DosBoxDisplay,
+    ::testing::Values(
+        DosBoxRow{"WaylandAlone", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        DosBoxRow{"WaylandSessionType", {{"XDG_SESSION_TYPE", "wayland"}}, true},
+        DosBoxRow{
+            "WaylandWithEmptyDisplay", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}}, true},
+        DosBoxRow{"WaylandAskingForX",
+                  {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "x11"}},
+                  true},
+        DosBoxRow{
+            "WaylandWithXwayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, false},
+        DosBoxRow{"WaylandWithAnotherDriver",
+                  {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}},
+                  false},
+        DosBoxRow{"X", {{"DISPLAY", ":0"}}, false}, DosBoxRow{"NoSessionAtAll", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvandel::ui

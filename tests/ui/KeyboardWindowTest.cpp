@@ -9,6 +9,7 @@
 
 #include "WindowDriver.h"
 #include "binding/KeyTable.h"
+#include "support/FileBytes.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/keyboard_window/PhysicalKeys.h"

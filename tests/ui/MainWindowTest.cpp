@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real main window offscreen: typing, clicking, the pad buttons' keyboard window
 // and the error box, and reads back what the save wrote.
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 #include <algorithm>
@@ -24,6 +28,8 @@
 #include <filesystem>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "ui/Application.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/layout/ControlIndex.h"
@@ -136,7 +142,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     Save();
     if (list == Field::Overclock) {
       QCOMPARE(Window()->GatherSettings().OverclockChoice, std::optional<int>(pick));
-      QCOMPARE(Window()->Save().OverclockMhz(), std::optional<std::string>("266"));
+      QCOMPARE(Window()->ConfigSave().OverclockMhz(), std::optional<std::string>("266"));
     } else {
       QVERIFY2(Lines("dosbox.conf").contains(saved), qPrintable(saved));
     }
@@ -385,9 +391,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
   }
 
   void mainWindowGeometry() {
-    QCOMPARE(Window()->size(), QSize(572, 475));
+    // The client area keeps its size below the menu bar; the window grows by the bar's height.
+    const int bar = Control("MenuBar")->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(Control("MenuBar")->geometry(), QRect(0, 0, 572, bar));
+    QCOMPARE(Control("ClientArea")->geometry(), QRect(0, bar, 572, 475));
+    QCOMPARE(Window()->size(), QSize(572, 475 + bar));
     QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
-    QCOMPARE(Window()->windowTitle(), QStringLiteral("Orvandel - "));
+    QCOMPARE(ShownTitle(), QStringLiteral("Orvandel - "));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Orvandel"));
     const Qt::WindowFlags flags = Window()->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -398,8 +409,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(Control("SpeedButton9")->geometry(), QRect(520, 8, 49, 17));
     auto* pages = Pages();
     QCOMPARE(pages->CurrentPage(), 0);
-    QCOMPARE(pages->Tabs()->count(), 3);
-    QVERIFY(pages->mapTo(Window(), pages->Tabs()->geometry().topRight()).x() < 520);
+    const auto* tabs = pages->findChild<QTabBar*>(QStringLiteral("Tabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 3);
+    QVERIFY(pages->mapTo(Window(), tabs->geometry().topRight()).x() < 520);
 
     // What a later page holds shows with it, the first time as every time.
     for (int visit = 0; visit < 2; ++visit) {
@@ -438,6 +451,23 @@ class MainWindowTest : public QObject, protected WindowDriver {
     }
     QCOMPARE(Control("Label2")->pos(), QPoint(8, 32));
     QCOMPARE(Control("TabSheet1")->size(), QSize(553, 425));
+  }
+
+  // Below the menu bar the window is drawn as it was before there was one, pixel for pixel
+  // (the first page as rendered by tools/screenshots before the menu bar came).
+  void clientAreaDrawsAsBeforeTheMenuBar() {
+    if (!QGuiApplication::primaryScreen() || qApp->devicePixelRatio() != 1.0) {
+      QSKIP("the render was made offscreen at 100 %");
+    }
+    const QImage before(QString::fromLatin1(ORVANDEL_TEST_SOURCE_DIR) +
+                        QStringLiteral("/ui/golden/main-window-client.png"));
+    QVERIFY(!before.isNull());
+    // As the screenshots are taken: a window just shown, before the focus reaches it.
+    orvandel::ui::MainWindow form(Binding());
+    form.show();
+    const QImage now = Find(&form, "ClientArea")->grab().toImage().convertToFormat(before.format());
+    QCOMPARE(now.size(), before.size());
+    QVERIFY(now == before);
   }
 
   void controlsAreFindableAndTabInOrder() {
@@ -638,6 +668,81 @@ class MainWindowTest : public QObject, protected WindowDriver {
     }
   }
 
+  // A field cuts a long key short ("key_kp_p" for two keys): its tooltip gives the whole name
+  // and the key in words.
+  void bindingFieldsTellTheirWholeKey() {
+    Bind(PadButton::A, [](KeyboardWindow* keyboard) {
+      QTest::mouseClick(Find<QAbstractButton>(keyboard, "SpeedButton103"), Qt::LeftButton);
+      QTest::mouseClick(UseKeyButton(keyboard), Qt::LeftButton);
+    });
+    QCOMPARE(BindingField(PadButton::A)->toolTip(),
+             QStringLiteral("key_kp_period \u2014 Keypad Period"));
+    QCOMPARE(BindingField(PadButton::Up)->toolTip(), QStringLiteral("key_up"));
+    QCOMPARE(BindingField(PadButton::B)->toolTip(), QString());
+  }
+
+  // The Game and Help menus: each action with its shortcut, each menu by Alt and its letter;
+  // an action added to the Game menu comes before Quit, and Quit closes the window.
+  void menuBarHoldsEveryAction() {
+    const struct {
+      const char* menu;
+      QStringList actions;  // "text|shortcut", "-" a separator
+    } menus[] = {
+        {"GameMenu",
+         {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
+          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5", "-",
+          "&Quit|Ctrl+Q"}},
+        {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
+    };
+    for (const auto& [name, actions] : menus) {
+      QStringList seen;
+      for (const QAction* action : Find<QMenu>(Window(), name)->actions()) {
+        seen << (action->isSeparator() ? QStringLiteral("-")
+                                       : action->text() + '|' + action->shortcut().toString());
+      }
+      QCOMPARE(seen, actions);
+    }
+    QCOMPARE(Find<QMenuBar>(Window(), "MenuBar")->actions().at(0)->text(), QStringLiteral("&Game"));
+    QCOMPARE(Find<QMenuBar>(Window(), "MenuBar")->actions().at(1)->text(), QStringLiteral("&Help"));
+    if (!QGuiApplication::primaryScreen()) return;
+    for (const auto& [key, menu] : {std::pair{Qt::Key_G, "GameMenu"}, {Qt::Key_H, "HelpMenu"}}) {
+      QTest::keyClick(GameNameField(), key, Qt::AltModifier);
+      QTRY_VERIFY(Find<QMenu>(Window(), menu)->isVisible());
+      QTest::keyClick(Find<QMenu>(Window(), menu), Qt::Key_Escape);
+      QTRY_VERIFY(!Find<QMenu>(Window(), menu)->isVisible());
+    }
+
+    auto* card = new QAction(QStringLiteral("Copy to &Card\u2026"), Window());
+    Window()->AddGameAction(card);
+    const QList<QAction*> game = Find<QMenu>(Window(), "GameMenu")->actions();
+    QCOMPARE(game.indexOf(card), game.indexOf(Find<QAction>(Window(), "TryAction")) + 1);
+    QVERIFY(game.at(game.indexOf(card) + 1)->isSeparator());
+
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    QTest::keyClick(GameNameField(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!Window()->isVisible());
+  }
+
+  // The manual is the README, in a window of its own; About gives the version and the licence.
+  void helpShowsTheManualAndAbout() {
+    Find<QAction>(Window(), "ManualAction")->trigger();
+    auto* manual = Find<QTextBrowser>(Window(), "ManualWindow");
+    QVERIFY(manual->isWindow());
+    QVERIFY(manual->isVisible() || !QGuiApplication::primaryScreen());
+    QVERIFY(manual->toPlainText().contains(
+        QStringLiteral("Orvandel prepares one DOS game at a time for the DOSBox emulator")));
+    QString about;
+    ModalWatch watch([&](QWidget* modal) {
+      about = static_cast<QMessageBox*>(modal)->text();
+      modal->close();
+    });
+    Find<QAction>(Window(), "AboutAction")->trigger();
+    QVERIFY(watch.Seen());
+    QVERIFY2(about.contains(QStringLiteral("Orvandel 0.2")), qPrintable(about));
+    QVERIFY(about.contains(QStringLiteral("GNU General Public License, version 3 or later")));
+  }
+
   // Tab into a field selects its key and scrolls to its end; leaving must scroll it back.
   void aLongKeyShowsItsStartAgainWhenTheFocusLeaves() {
     struct Row {
@@ -786,7 +891,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(pages->CurrentPage(), to);
-    QCOMPARE(pages->Tabs()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(pages->findChild<QTabBar*>(QStringLiteral("Tabs"))->focusPolicy(), Qt::NoFocus);
   }
 
   void enterOnABindingFieldPressesItsButton_data() {
@@ -888,11 +993,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
 
   void windowIconGivesEachSizeAsItsFile() {
     QList<QSize> files;
-    QDirIterator pngs(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                      QDirIterator::Subdirectories);
     const QIcon icon = QApplication::windowIcon();
-    while (pngs.hasNext()) {
-      const QImage file(pngs.next());
+    QVERIFY(!icon.isNull());
+    for (const QString& png : QStringLiteral(ORVANDEL_WINDOW_ICON_PNGS).split(u',')) {
+      const QImage file(png);
       QVERIFY(!file.isNull());
       files << file.size();
       const QImage shown = icon.pixmap(file.size(), 1.0).toImage();

@@ -21,8 +21,12 @@
 #include <vector>
 
 #include "WindowDriver.h"
+#include "support/ChildProcess.h"
 #include "support/EnvironmentGuard.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
 #include "ui/main_window/MainWindow.h"
 
 using orvandel::Field;
@@ -39,13 +43,17 @@ struct Modal {
   QString informative;  // a message box's
   QString details;      // a message box's
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QString start;  // a folder chooser's first folder
+  QMessageBox::StandardButtons buttons;  // a message box's
+  QStringList captions;                  // a message box's buttons, as they read
+  QString start;                         // a folder chooser's first folder
   bool chooser = false;
 };
 
 // Answers each modal window that comes while act runs, and the boxes posted by it: a folder
-// chooser with the next of folders (an empty one cancels it), a message box with OK.
-std::vector<Modal> Answering(QStringList folders, const std::function<void()>& act) {
+// chooser with the next of folders (an empty one cancels it), a message box with OK, a
+// question with the next of answers (none left: Cancel).
+std::vector<Modal> Answering(QStringList folders, const std::function<void()>& act,
+                             QList<QMessageBox::StandardButton> answers = {}) {
   std::vector<Modal> seen;
   QPointer<QWidget> answered;
   QTimer timer;
@@ -69,8 +77,13 @@ std::vector<Modal> Answering(QStringList folders, const std::function<void()>& a
       got.informative = box->informativeText();
       got.details = box->detailedText();
       got.icon = box->icon();
+      got.buttons = box->standardButtons();
+      for (QAbstractButton* button : box->buttons()) got.captions << button->text();
       seen.push_back(got);
-      return box->button(QMessageBox::Ok)->click();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
+      const QMessageBox::StandardButton answer =
+          answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+      return box->button(answer)->click();
     }
     seen.push_back(got);
     modal->close();
@@ -251,7 +264,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     Window()->SetBinding(PadButton::Up, "key_w");
   }
 
-  QString Title() const { return Window()->windowTitle(); }
+  QString Title() const { return ShownTitle(); }
   static QString TitleOf(const fs::path& folder) { return "Orvandel - " + Path(folder); }
 
   void Press(QKeyCombination keys, QWidget* focus = nullptr) {
@@ -307,19 +320,26 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       modals = Answering({}, [&] { RestartMainWindow({"orvandel", Path(folder)}); });
     } else {
       FillOtherwise(!full);
-      modals = Answering({Path(folder)}, [&] {
-        if (open == QLatin1String("Ctrl+O")) {
-          Press(Qt::CTRL | Qt::Key_O);
-        } else if (open == QLatin1String("drop folder")) {
-          QVERIFY(Drop(Window(), {Url(folder)}).dropped);
-        } else if (open == QLatin1String("drop script on field")) {
-          QVERIFY(Drop(GameExeField(), {Url(folder / "keen.gpe")}).dropped);
-        } else {
-          QVERIFY(Drop(Window(), {Url(folder / "dosbox.conf")}).dropped);
-        }
-      });
+      modals = Answering({Path(folder)},
+                         [&] {
+                           if (open == QLatin1String("Ctrl+O")) {
+                             Press(Qt::CTRL | Qt::Key_O);
+                           } else if (open == QLatin1String("drop folder")) {
+                             QVERIFY(Drop(Window(), {Url(folder)}).dropped);
+                           } else if (open == QLatin1String("drop script on field")) {
+                             QVERIFY(Drop(GameExeField(), {Url(folder / "keen.gpe")}).dropped);
+                           } else {
+                             QVERIFY(Drop(Window(), {Url(folder / "dosbox.conf")}).dropped);
+                           }
+                         },
+                         {QMessageBox::Discard});
+      // The settings it replaces were never saved: asked first.
+      QCOMPARE(modals.back().buttons,
+               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     }
-    QCOMPARE(modals.size(), std::size_t(open == QLatin1String("Ctrl+O") ? 1 : 0));
+    QCOMPARE(modals.size(), std::size_t(open == QLatin1String("Ctrl+O")   ? 2
+                                        : open == QLatin1String("FOLDER") ? 0
+                                                                          : 1));
     QCOMPARE(Shown(), full ? kFullShown : kFreshShown);
     QCOMPARE(Title(), TitleOf(folder));
     QCOMPARE(Names(folder), kSavedNames);  // reading wrote nothing
@@ -392,11 +412,11 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QCOMPARE(modals[0].start, Path(Here()));
     }
     QCOMPARE(Shown(), before);
-    QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+    QCOMPARE(Title(), QStringLiteral("Orvandel - *"));
     QCOMPARE(Names(Here()), std::set<std::string>{});
 
     const fs::path folder = SaveFolder(Here() / "game", "full");
-    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); }, {QMessageBox::Discard});
     std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::CTRL | Qt::Key_O); });
     QCOMPARE(modals.at(0).start, Path(folder));
 
@@ -405,7 +425,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(modals.size(), std::size_t(1));
     QVERIFY(!modals[0].chooser);
     QCOMPARE(modals[0].text, QStringLiteral("CPU Cycles must be one of the values in its list."));
-    QCOMPARE(Title(), TitleOf(folder));
+    QCOMPARE(Title(), TitleOf(folder) + "*");
   }
 
   // From the menu the first save asks where, starting at home; from a shell it writes into
@@ -575,9 +595,10 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const fs::path empty = Here() / "empty";
     fs::create_directory(empty);
     FillOtherwise(true);
-    std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(empty)}); });
-    QCOMPARE(modals.size(), std::size_t(1));
-    QCOMPARE(modals[0].text, Path(empty) +
+    std::vector<Modal> modals =
+        Answering({}, [&] { Drop(Window(), {Url(empty)}); }, {QMessageBox::Discard});
+    QCOMPARE(modals.size(), std::size_t(2));
+    QCOMPARE(modals[1].text, Path(empty) +
                                  " holds no earlier save (dosbox.conf, mapper.txt or a "
                                  "launch script): the window starts fresh.");
     // As a new window: what the fresh save's files say but for its name and the lists' picks.
@@ -633,16 +654,244 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     for (QWidget* target : targets) {
       GameExeField()->clear();
       DropSeen seen;
-      Answering({}, [&] { seen = Drop(target, urls, Qt::DropActions(offered)); });
+      Answering({}, [&] { seen = Drop(target, urls, Qt::DropActions(offered)); },
+                {QMessageBox::Discard});
       // What is not taken, a text field may still take as text, as it always did.
       if (taken || target == Window()) {
         QCOMPARE(seen.entered, taken);
         QCOMPARE(seen.dropped, taken);
       }
-      if (taken) QCOMPARE(int(seen.action), action);
+      if (taken) QCOMPARE(seen.action, Qt::DropAction(action));
       QCOMPARE(GameExeField()->text(), taken ? QStringLiteral("KEEN4E.EXE") : QString());
     }
     QCOMPARE(Names(folder), kSavedNames);
+  }
+
+  // Closing asks only where the settings differ from the ones last opened or saved: a change
+  // undone by hand asks nothing. Save saves as Ctrl+S does, and a save that fails or is
+  // cancelled keeps the window open.
+  void closingAsksOverChangesOnly_data() {
+    QTest::addColumn<QString>("change");  // "doom.gpe" typed into Game Name; "undone": typed
+                                          // and erased; "refused": CPU Cycles none of its items
+    QTest::addColumn<int>("answer");      // 0: no question may come
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("untouched") << "" << 0 << true << false;
+    QTest::newRow("changed and undone") << "undone" << 0 << true << false;
+    QTest::newRow("Save") << "doom.gpe" << int(QMessageBox::Save) << true << true;
+    QTest::newRow("Discard") << "doom.gpe" << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("Cancel") << "doom.gpe" << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("Save refused") << "refused" << int(QMessageBox::Save) << false << false;
+  }
+  void closingAsksOverChangesOnly() {
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    const fs::path folder = Here() / "doom";
+    fs::create_directory(folder);
+    RestartMainWindow({"orvandel", Path(folder)});
+    QCOMPARE(Title(), TitleOf(folder));
+    if (change == QLatin1String("undone")) {
+      QTest::keyClicks(GameNameField(), "x");
+      QCOMPARE(Title(), TitleOf(folder) + "*");
+      QTest::keyClick(GameNameField(), Qt::Key_Backspace);
+    } else if (!change.isEmpty()) {
+      QTest::keyClicks(GameNameField(), "doom.gpe");
+      if (change == QLatin1String("refused")) QTest::keyClicks(CyclesList(), "0");  // no item
+    }
+    QCOMPARE(Title(), TitleOf(folder) + (answer ? "*" : ""));
+    bool wasClosed = false;
+    const std::vector<Modal> modals = Answering({}, [&] { wasClosed = Window()->close(); },
+                                                {static_cast<QMessageBox::StandardButton>(answer)});
+    QCOMPARE(wasClosed, closed);
+    QCOMPARE(Window()->isVisible(), !closed);
+    if (!answer) {
+      QCOMPARE(modals.size(), std::size_t(0));
+      return;
+    }
+    QCOMPARE(modals.at(0).text, QStringLiteral("Save the changes to doom before closing?"));
+    QCOMPARE(modals[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(modals[0].icon, QMessageBox::Question);
+    // A refused save is its error box, after the question.
+    QCOMPARE(modals.size(), std::size_t(change == QLatin1String("refused") ? 2 : 1));
+    QCOMPARE(fs::exists(folder / "doom.gpe"), saved);
+    if (saved)
+      QCOMPARE(Names(folder), (std::set<std::string>{"dosbox.conf", "doom.gpe", "mapper.txt"}));
+    QCOMPARE(Title(), TitleOf(folder) + (saved ? "" : "*"));
+  }
+
+  // Opening over changes asks first, naming what replaces them: Cancel keeps the window as it
+  // was, Save writes the changes where they belong before the other folder opens.
+  void openingOverChangesAsksFirst() {
+    const fs::path doom = Here() / "doom";
+    fs::create_directory(doom);
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    RestartMainWindow({"orvandel", Path(doom)});
+    QTest::keyClicks(GameNameField(), "doom.gpe");
+    const QStringList changed = Shown();
+    std::vector<Modal> modals =
+        Answering({}, [&] { QVERIFY(Drop(Window(), {Url(keen)}).dropped); }, {QMessageBox::Cancel});
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].text, "Save the changes to doom before opening " + Path(keen) + "?");
+    QCOMPARE(Shown(), changed);
+    QCOMPARE(Title(), TitleOf(doom) + "*");
+
+    modals = Answering({Path(keen)}, [&] { Press(Qt::CTRL | Qt::Key_O); }, {QMessageBox::Save});
+    QCOMPARE(modals.size(), std::size_t(2));
+    QVERIFY(modals[0].chooser);
+    QCOMPARE(modals[1].text, "Save the changes to doom before opening " + Path(keen) + "?");
+    QCOMPARE(Names(doom), (std::set<std::string>{"dosbox.conf", "doom.gpe", "mapper.txt"}));
+    QCOMPARE(Shown(), kFullShown);
+    QCOMPARE(Title(), TitleOf(keen));
+  }
+
+  // Save In onto a folder that holds another game's save asks, naming that game; onto this
+  // game's own save it saves as Ctrl+S does.
+  void saveInAsksBeforeReplacingAnotherGame_data() {
+    QTest::addColumn<QString>("name");      // Game Name in the window
+    QTest::addColumn<bool>("script");       // the folder's save has its launch script
+    QTest::addColumn<QString>("question");  // @ for the folder; empty: none
+    QTest::newRow("another game's script")
+        << "doom.gpe" << true
+        << "@ holds the save of keen.gpe. Replace its dosbox.conf and mapper.txt with doom's?";
+    QTest::newRow("its own save") << "keen.gpe" << true << "";
+    QTest::newRow("no script, another game's program")
+        << "doom.gpe" << false
+        << "@ holds the save of KEEN4E.EXE. Replace its dosbox.conf and mapper.txt with doom's?";
+  }
+  void saveInAsksBeforeReplacingAnotherGame() {
+    QFETCH(QString, name);
+    QFETCH(bool, script);
+    QFETCH(QString, question);
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    if (!script) fs::remove(keen / "keen.gpe");
+    const std::string keensConfig = ReadFile(keen / "dosbox.conf");
+    GameNameField()->setText(name);
+    for (int answer : {int(QMessageBox::Cancel), int(QMessageBox::Yes)}) {
+      const std::vector<Modal> modals =
+          Answering({Path(keen)}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_S); },
+                    {static_cast<QMessageBox::StandardButton>(answer)});
+      QVERIFY(modals.at(0).chooser);
+      if (question.isEmpty()) {
+        QCOMPARE(modals.size(), std::size_t(1));
+        break;
+      }
+      QCOMPARE(modals.size(), std::size_t(2));
+      QCOMPARE(modals[1].text, QString(question).replace('@', Path(keen)));
+      QStringList captions = modals[1].captions;
+      captions.sort();
+      QCOMPARE(captions, (QStringList{"Cancel", "Replace"}));
+      const bool replaced = answer == QMessageBox::Yes;
+      QCOMPARE(ReadFile(keen / "dosbox.conf") == keensConfig, !replaced);
+      QCOMPARE(fs::exists(keen / "doom.gpe"), replaced);
+      QCOMPARE(Title(), replaced ? TitleOf(keen) : QStringLiteral("Orvandel - *"));
+    }
+    if (!question.isEmpty()) {
+      QCOMPARE(ReadFile(keen / "dosbox.conf"), Fixture("output/golden/fresh/dosbox.conf"));
+    }
+  }
+
+  // From the menu a refusal of the command line is a box with its words, over a fresh window;
+  // a file given opens its folder; the first F5 asks for the folder as the first save does.
+  void menuStartShowsRefusalsAndOpensAFilesFolder() {
+    const QStringList fresh = Shown();
+    const HomeAt home(Here() / "home");
+    fs::create_directory(Here() / "home");
+    const struct {
+      QStringList arguments;
+      QString text;
+    } refused[] = {
+        {{"orvandel", "--from-menu", Path(Here() / "missing")},
+         "cannot save in '" + Path(Here() / "missing") + "': No such file or directory"},
+        {{"orvandel", "--from-menu", "a", "b"},
+         "one FOLDER at most, not 2. Try 'orvandel --help'."},
+    };
+    for (const auto& [arguments, text] : refused) {
+      const std::vector<Modal> modals = Answering({}, [&] { RestartMainWindow(arguments); });
+      QCOMPARE(modals.size(), std::size_t(1));
+      QCOMPARE(modals[0].text, text);
+      QCOMPARE(modals[0].icon, QMessageBox::Critical);
+      QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+      QCOMPARE(Shown(), fresh);
+    }
+
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    RestartMainWindow({"orvandel", "--from-menu", Path(keen / "dosbox.conf")});
+    QCOMPARE(Title(), TitleOf(keen));
+    QCOMPARE(Shown(), kFullShown);
+
+    // No DOSBox: the try, once its folder is chosen, stops at its first check.
+    const EnvironmentGuard noDosBox({{"ORVANDEL_DOSBOX", (Here() / "no-dosbox").string()}});
+    RestartMainWindow({"orvandel", "--from-menu"});
+    std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::Key_F5); });
+    QCOMPARE(modals.size(), std::size_t(1));
+    QVERIFY(modals[0].chooser);
+    QCOMPARE(modals[0].title, QStringLiteral("Try on This Computer"));
+    QCOMPARE(modals[0].start, Path(Here() / "home"));
+    QCOMPARE(Title(), QStringLiteral("Orvandel - "));
+    modals = Answering({Path(keen)}, [&] { Press(Qt::Key_F5); });
+    QCOMPARE(modals.size(), std::size_t(2));
+    QCOMPARE(Title(), TitleOf(keen));
+    QVERIFY2(modals[1].text.contains("DOSBox"), qPrintable(modals[1].text));
+  }
+
+  // A folder this user may not write (a write-protected card, another user's save) opens from
+  // the command line and by Ctrl+O, and is tried; Ctrl+S there says it cannot be written and
+  // offers Save In. Run as an ordinary user, whom the permission bits bind.
+  void readOnlyFolderOpensTriesAndSavesElsewhere() {
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    WriteFile(keen / "KEEN4E.EXE", "MZ");
+    const fs::path dosBox = Here() / "dosbox";
+    WriteFile(dosBox, "#!/bin/sh\nexit 0\n");
+    const fs::path elsewhere = Here() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const auto readable = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& path : {Here(), dosBox}) fs::permissions(path, readable);
+    fs::permissions(keen, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    fs::permissions(elsewhere, fs::perms::all);
+    const EnvironmentGuard stub({{"ORVANDEL_DOSBOX", dosBox.string()}});
+    const int status = RunInChild(
+        [&] {
+          if (Answering({Path(keen)}, [&] { Press(Qt::CTRL | Qt::Key_O); }).size() != 1) return 1;
+          if (Title() != TitleOf(keen) || Shown() != kFullShown) return 2;
+          // The command line's start, on this window: a new one would load its font after the
+          // fork, which may wait on a lock of a thread the child does not have.
+          orvandel::ui::WindowStart start;
+          if (!orvandel::ui::PrepareStart(orvandel::ui::ParseCommandLine({"orvandel", Path(keen)}),
+                                          start)
+                   .isEmpty()) {
+            return 3;
+          }
+          FillOtherwise(false);
+          Window()->Start(std::move(start));
+          if (Title() != TitleOf(keen) || Shown() != kFullShown) return 4;
+          if (!Answering({}, [&] { Press(Qt::Key_F5); }).empty()) return 5;
+          if (!QTest::qWaitFor([&] { return !Window()->Try().Running(); }, 20000)) return 6;
+          const std::vector<Modal> modals = Answering(
+              {Path(elsewhere)}, [&] { Press(Qt::CTRL | Qt::Key_S); }, {QMessageBox::Save});
+          if (modals.size() != 2 || !modals[1].chooser) return 7;
+          if (modals[0].text != "Cannot save in " + Path(keen) + ": Permission denied.") return 8;
+          if (!modals[0].captions.contains(QStringLiteral("Save In\u2026"))) return 9;
+          if (Names(elsewhere) != kSavedNames || Title() != TitleOf(elsewhere)) return 10;
+          for (const std::string& name : kSavedNames) {
+            if (ReadFile(keen / name) != Fixture("output/golden/full/" + name)) return 11;
+          }
+          return 0;
+        },
+        true, 60);
+    QCOMPARE(status, 0);
+  }
+
+  // The folder chooser's history is kept under the program's own name, not Qt's.
+  void choosersKeepTheirHistoryUnderTheProgramsName() {
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path folder = SaveFolder(Here() / "game", "full");
+    Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+    QVERIFY(!fs::exists(config / "QtProject.conf"));
+    const std::string kept = ReadFile(config / "orvandel" / "QtProject.conf");
+    QVERIFY2(kept.find("lastVisited=file://" + Here().string()) != std::string::npos, kept.c_str());
   }
 
   // A folder this user may not read: one message, and the window keeps what it showed, its
@@ -660,18 +909,20 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const QStringList before = Shown();
     const int status = RunInChild(
         [&] {
-          std::vector<Modal> modals = Answering({}, [&] { Drop(Window(), {Url(locked)}); });
-          if (modals.size() != 1) return 1;
-          if (modals[0].text != "Cannot open " + Path(locked) + ": Permission denied.") return 2;
-          if (modals[0].icon != QMessageBox::Critical) return 3;
-          if (Shown() != before || Title() != QStringLiteral("Orvandel - ")) return 4;
+          std::vector<Modal> modals =
+              Answering({}, [&] { Drop(Window(), {Url(locked)}); }, {QMessageBox::Discard});
+          if (modals.size() != 2) return 1;
+          if (modals[1].text != "Cannot open " + Path(locked) + ": Permission denied.") return 2;
+          if (modals[1].icon != QMessageBox::Critical) return 3;
+          // Discarded, but not replaced: the window still holds them, unsaved.
+          if (Shown() != before || Title() != QStringLiteral("Orvandel - *")) return 4;
           if (QDir::currentPath() != Path(Here())) return 5;
           // Nor is a folder this user may not write taken for saving.
           modals = Answering({Path(readOnly)}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_S); });
           if (modals.size() != 2 || !modals[0].chooser) return 6;
           if (modals[1].text != "Cannot save in " + Path(readOnly) + ": Permission denied.")
             return 7;
-          if (Title() != QStringLiteral("Orvandel - ") || !Names(readOnly).empty()) return 8;
+          if (Title() != QStringLiteral("Orvandel - *") || !Names(readOnly).empty()) return 8;
           return 0;
         },
         true, 60);
@@ -680,6 +931,9 @@ class OpenSaveTest : public QObject, protected WindowDriver {
 };
 
 int main(int argc, char** argv) {
+  // The choosers keep their history in the configuration folder: the test's own.
+  const orvandel::test::ScratchDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   orvandel::ui::Application application(argc, argv);
   OpenSaveTest test;
   return QTest::qExec(&test, argc, argv);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' look, drawn more cheaply than the platform draws it: the style copies the
-// text-field frames and check-box marks it has drawn once, and the window font skips text
-// shaping. Each shortcut must leave the pixels as the platform draws them.
+// text-field frames and check-box marks it has drawn once, looks up a menu bar's overflow icon
+// only when it is drawn, and the window font skips text shaping. Each shortcut must leave the
+// pixels as the platform draws them.
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -97,6 +100,26 @@ class StyleTest : public QObject {
                        QStringLiteral("%1 at %2x, round %3").arg(look.name).arg(ratio).arg(round)));
         }
       }
+    }
+  }
+
+  void menuOverflowShowsThePlatformsIcon() {
+    // Menus too many for the bar: its overflow button shows, with the icon looked up late.
+    QMenuBar bar;
+    for (int i = 0; i < 12; ++i) bar.addMenu(QStringLiteral("Menu %1").arg(i));
+    bar.resize(120, bar.sizeHint().height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(more);
+    QVERIFY(more->isVisible());
+    QVERIFY(!more->icon().isNull());
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QIcon expected = platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QCOMPARE(more->icon().availableSizes(), expected.availableSizes());
+    for (const int side : {8, 16, 20, 32}) {
+      QCOMPARE(more->icon().pixmap(QSize(side, side), 1.0).toImage(),
+               expected.pixmap(QSize(side, side), 1.0).toImage());
     }
   }
 

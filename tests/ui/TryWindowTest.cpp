@@ -16,6 +16,8 @@
 
 #include "WindowDriver.h"
 #include "output/Fixtures.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
 #include "trial/TryFixtures.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -344,6 +346,9 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QTest::newRow("CPU Cycles none of its items")
         << "cycles:3000"
         << "CPU Cycles must be one of the values in its list.";
+    QTest::newRow("a Wayland session without X")
+        << "wayland"
+        << "DOSBox on this computer needs an X display; Xwayland provides one.";
     QTest::newRow("Game Name that Save refuses")
         << "name:MAPPER.TXT"
         << "Game Name must not be mapper.txt: the launch script would replace that file.";
@@ -362,6 +367,10 @@ class TryWindowTest : public QObject, protected WindowDriver {
       QTest::keyClicks(GameNameField(), value);
     } else if (refusal.startsWith(QLatin1String("cycles:"))) {
       QTest::keyClicks(CyclesList(), value);
+    } else if (refusal == QLatin1String("wayland")) {
+      for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"})
+        environment_->Change(name, std::nullopt);
+      environment_->Change("WAYLAND_DISPLAY", "wayland-0");
     } else if (refusal == QLatin1String("no dosbox")) {
       environment_->Change("ORVANDEL_DOSBOX", std::nullopt);
       environment_->Change("PATH", Outside("tmp").string());

@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QtTest>
 #include <sstream>
 #include <vector>
 
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
 #include "ui/CommandLine.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -39,7 +42,7 @@ const char* NameOf(Field field) {
   for (const auto& [held, name] : kSettingControls) {
     if (held == field) return name;
   }
-  qFatal("no control holds field %d", static_cast<int>(field));
+  qFatal("no control holds %s", EnumName(field).c_str());
 }
 
 struct PadNames {
@@ -62,7 +65,7 @@ const PadNames& NamesOf(PadButton pad) {
   for (const PadNames& names : kPads) {
     if (names.pad == pad) return names;
   }
-  qFatal("no pad button %d", static_cast<int>(pad));
+  qFatal("no %s", EnumName(pad).c_str());
 }
 
 // Whether a desktop's title bar as wide as the box, laid out by the style, shows the whole
@@ -171,6 +174,12 @@ void WindowDriver::CloseMainWindow() {
   window_.reset();
   binding_.reset();
   scratch_.reset();
+}
+
+QString WindowDriver::ShownTitle() const {
+  // The title the window system is given, not the widget's with Qt's "[*]" placeholder.
+  window_->winId();
+  return window_->windowHandle()->title();
 }
 
 QWidget* WindowDriver::Control(const char* name) const { return Find(window_.get(), name); }

@@ -14,7 +14,7 @@
 
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
-#include "support/Scratch.h"
+#include "support/ScratchDir.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -98,6 +98,8 @@ class WindowDriver {
   KeyBinding& Binding() const { return *binding_; }
   const ScratchDir& Scratch() const { return *scratch_; }
 
+  // The main window's title as the desktop shows it: "*" where the title marks changes.
+  QString ShownTitle() const;
   // Any control of the main window, by its object name.
   QWidget* Control(const char* name) const;
 

@@ -2,12 +2,14 @@
 #include "ui/keyboard_window/KeyboardWindow.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/HandlerGuard.h"
+#include "binding/KeyTable.h"
 #include "ui/Latin1.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/keyboard_window/KeyboardWindowLayout.h"
 #include "ui/keyboard_window/PhysicalKeys.h"
 #include "ui/layout/ControlFactory.h"
@@ -33,7 +35,8 @@ bool IsWindowKey(int key) {
 KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       binding_(binding),
-      target_(target) {
+      target_(target),
+      keyButtons_(new QButtonGroup(this)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Virtual Keyboard"));
   setFixedSize(kClientSize);
@@ -46,6 +49,8 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
       ConnectHandler(static_cast<QAbstractButton*>(control), this, [this] { UseKey(); });
     }
   }
+  // One group for the key buttons, each known by its place in the key table.
+  keyButtons_->setExclusive(false);
   const auto& keys = KeyTable();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const KeyButton& key = keys[i];
@@ -55,9 +60,11 @@ KeyboardWindow::KeyboardWindow(KeyBinding& binding, BindingTarget& target, QWidg
     button->setAccessibleName(Latin1(key.spokenName));
     if (!key.keyName) button->setAccessibleDescription(QStringLiteral("Binds nothing"));
     button->setGeometry(key.left, key.top, key.width, key.height);
-    ConnectHandler(button, this, [this, i] { binding_.PressKeyButton(i); });
-    keyButtons_[i] = button;
+    keyButtons_->addButton(button, static_cast<int>(i));
   }
+  connect(keyButtons_, &QButtonGroup::idClicked, this, [this](int index) {
+    RunHandler([this, index] { binding_.PressKeyButton(static_cast<std::size_t>(index)); });
+  });
 
   const ControlIndex controls(*this);
   useKeyButton_ = controls.Require<QPushButton>("Button1");
@@ -86,7 +93,7 @@ bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
       if (const auto name = KeyNameOf(press)) {
         const auto& table = KeyTable();
         for (std::size_t i = 0; i < table.size(); ++i) {
-          if (table[i].keyName == *name) keyButtons_[i]->click();
+          if (table[i].keyName == *name) keyButtons_->button(static_cast<int>(i))->click();
         }
       }
     }

@@ -2,12 +2,10 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 
 #include "binding/KeyBinding.h"
-#include "binding/KeyTable.h"
 
-class QAbstractButton;
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
@@ -34,7 +32,7 @@ class KeyboardWindow : public QDialog {
   BindingTarget& target_;
   QPushButton* useKeyButton_ = nullptr;
   QLineEdit* padNumberEdit_ = nullptr;
-  std::array<QAbstractButton*, kKeyButtonCount> keyButtons_{};
+  QButtonGroup* keyButtons_;
 };
 
 }  // namespace orvandel::ui

@@ -3,21 +3,48 @@
 
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QStyleOption>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <optional>
 
+#include "ui/look/DeferredIcon.h"
 #include "ui/look/Ink.h"
 
 namespace orvandel::ui {
 
 namespace {
 
-// The colours a look is drawn in, as a cache key: each widget's palette is its own object.
-size_t ColoursKey(const QPalette& palette) {
-  size_t key = 0;
+// A look's key in the pixmap cache: every field the drawing depends on, as it is, so that two
+// looks share a key only when they are drawn alike. Each widget's palette is its own object, so
+// its colours are part of the key, not the palette.
+QString LookKey(QStyle::PrimitiveElement element, const QStyleOption& option,
+                const QStyleOptionFrame* frame, qreal ratio) {
+  std::array<quint32, 9 + 2 + 2 * QPalette::NColorRoles> fields{};
+  std::size_t at = 0;
+  const auto add = [&](quint32 field) { fields[at++] = field; };
+  const auto add64 = [&](quint64 field) {
+    add(quint32(field));
+    add(quint32(field >> 32));
+  };
+  add(element);
+  add(quint32(option.rect.width()));
+  add(quint32(option.rect.height()));
+  add(quint32(option.state));
+  add(option.direction);
+  add(option.palette.currentColorGroup());
+  add(frame ? 1 : 0);
+  add(frame ? quint32(frame->lineWidth) : 0);
+  add(frame ? quint32(frame->features) : 0);
+  add64(std::bit_cast<quint64>(double(ratio)));
   for (int role = 0; role < QPalette::NColorRoles; ++role) {
-    key = qHashMulti(key, palette.color(static_cast<QPalette::ColorRole>(role)).rgba());
+    add64(option.palette.color(static_cast<QPalette::ColorRole>(role)).rgba64());
   }
+  QString key = QStringLiteral("orvandel-look-");
+  key.append(reinterpret_cast<const QChar*>(fields.data()),
+             qsizetype(fields.size() * sizeof(quint32) / sizeof(QChar)));
   return key;
 }
 
@@ -27,6 +54,20 @@ int CompactStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                               const QWidget* widget) const {
   if (metric == PM_CheckBoxLabelSpacing) return 3;
   return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QIcon CompactStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+  if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton) {
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
+  // What the look-up would be told: the direction the option gives, and the widget while it
+  // lives. The style outlives every widget.
+  std::optional<QStyleOption> told;
+  if (option) told.emplace(*option);
+  return DeferredIcon([this, icon, told, widget = QPointer<const QWidget>(widget)] {
+    return QProxyStyle::standardIcon(icon, told ? &*told : nullptr, widget.data());
+  });
 }
 
 void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -40,15 +81,7 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   }
   const QSize size = option->rect.size();
   const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-  const QString key = QStringLiteral("orvandel-%1-%2x%3-%4-%5-%6-%7-%8")
-                          .arg(element)
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(static_cast<uint>(option->state))
-                          .arg(ColoursKey(option->palette))
-                          .arg(ratio)
-                          .arg(option->direction)
-                          .arg(frame ? frame->lineWidth * 16 + int(frame->features) : -1);
+  const QString key = LookKey(element, *option, frame, ratio);
   QPixmap look;
   if (!QPixmapCache::find(key, &look)) {
     look = QPixmap(size * ratio);

@@ -14,6 +14,12 @@ class CompactStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override;
 
+  // A menu bar asks for its overflow button's icon as it is made, which looks the icon up in
+  // the desktop's icon theme, though the button shows only when the menus do not fit: the
+  // icon is looked up when first drawn.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override;
+
   // The main window shows a dozen text fields of a few sizes and six alike check boxes, each
   // drawn with antialiased curves: each look is drawn once and copied.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 namespace orvandel::ui {
 
@@ -20,6 +21,12 @@ constexpr int kWindowPixels = 13;
 // Tahoma's 8 points at 96 DPI would be 11 px, a twentieth wider than the bitmaps: the longest
 // captions would touch the edges of their buttons.
 constexpr int kScalablePixels = 10;
+// Without either: the system's sans, no larger than 11 px and no smaller than 8 px, sized so
+// that the widest caption, on its 137 px button, leaves the frame and a margin room.
+constexpr int kFallbackPixels = 11;
+constexpr int kFallbackLeast = 8;
+constexpr const char* kWidestCaption = "Load Compatibility Settings";
+constexpr int kWidestCaptionRoom = 120;
 
 }  // namespace
 
@@ -51,8 +58,15 @@ QFont WindowFont() {
     font.setPixelSize(kScalablePixels);
     return whole(font);
   }
+  // Any other sans is wider than the look-alike: the largest size at which the widest caption
+  // of the layout still fits its button, as it does in the look-alike.
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(11);
+  for (int pixels = kFallbackPixels; pixels > kFallbackLeast; --pixels) {
+    font.setPixelSize(pixels);
+    if (QFontMetrics(font).horizontalAdvance(QLatin1String(kWidestCaption)) <= kWidestCaptionRoom) {
+      break;
+    }
+  }
   return whole(font);
 }
 

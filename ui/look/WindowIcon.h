@@ -5,9 +5,8 @@
 
 namespace orvandel::ui {
 
-// The window icon, from the PNG files built into the program. Its files are found and decoded
-// when a platform first asks for a picture of it: the offscreen platform never does, and
-// decoding every size would cost start-up a tenth.
+// The window icon, from the pixels of its PNG files decoded when the program was built: decoding
+// every size at each start cost start-up a tenth.
 QIcon WindowIcon();
 
 }  // namespace orvandel::ui

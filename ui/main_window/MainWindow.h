@@ -8,15 +8,17 @@
 
 #include "binding/KeyBinding.h"
 #include "model/GameSettings.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
 #include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
 #include "ui/main_window/TryWatch.h"
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace orvandel {
 class InvalidSettings;
@@ -30,7 +32,8 @@ class PageControl;
 struct WindowStart;
 
 // The main window (object name "Form1"): its controls hold the settings of the game being
-// prepared, and its pad buttons open the keyboard window to bind a key.
+// prepared, and its pad buttons open the keyboard window to bind a key. The menu bar lies above
+// the client area ("ClientArea"), in which every control has its place.
 class MainWindow : public QWidget, public BindingTarget {
   Q_OBJECT
 
@@ -44,12 +47,17 @@ class MainWindow : public QWidget, public BindingTarget {
   // The settings as the controls hold them now. Raises InvalidSettings for a list whose text
   // is none of its items.
   GameSettings GatherSettings() const;
-  const GameConfigSave& Save() const { return save_; }
+  // The save "Save Game Config" runs, with what it last wrote.
+  const GameConfigSave& ConfigSave() const { return save_; }
 
   void SetBinding(PadButton button, const KeyName& key) override;
 
+  // Puts action in the Game menu, after Try on This Computer and before Quit, its shortcut
+  // working wherever the focus is in the window.
+  void AddGameAction(QAction* action);
+
   // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
-  // taken from the save folder.
+  // taken from the save folder. Raises as a handler does.
   void TryOnThisComputer();
   // The same, once the window is up and the notes of its start are read ("--try FOLDER").
   void TryWhenShown() { tryWhenShown_ = true; }
@@ -58,17 +66,32 @@ class MainWindow : public QWidget, public BindingTarget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Changes not saved are saved, discarded or keep the window open, as the user answers.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The handlers of the buttons, connected from the layout rows.
   void AppendGpeSuffix();
   void PreviewPaths();
   void SaveGameConfig();
-  void StartTry();
   // Ctrl+Shift+S: asks for a folder, saves there, and that folder is the save folder.
   void SaveGameConfigIn();
   // Ctrl+O: asks for a folder and opens it.
   void OpenGameConfig();
+  // Whether a folder chosen for Save In may take this game's save: asked when it holds the
+  // save of another game.
+  bool MaySaveOver(const QString& folder) const;
+  // Whether the settings may be replaced: unsaved changes are saved, discarded or kept (then
+  // false), as the user answers. doing says what replaces them ("closing").
+  bool ChangesSettled(const QString& doing);
+  // The game as the questions name it: its launch script without ".gpe", else its folder.
+  QString GameCalled() const;
+  // A control that holds a setting tells each change to FollowChanges.
+  void WatchSetting(ControlKind kind, QWidget* control);
+  // The settings as the window holds them now are the ones last opened or saved.
+  void MarkUnchanged();
+  // The title's mark follows whether the settings differ from the ones last opened or saved.
+  void FollowChanges();
   // Reads the save in folder, shows it and makes folder the save folder; a launch script of
   // that name is taken before the folder's others. A folder that cannot be read changes
   // nothing.
@@ -80,17 +103,24 @@ class MainWindow : public QWidget, public BindingTarget {
   void BindPad(PadButton button);
 
   void BuildControls();
+  // The menu bar over the client area; gives its height, by which the window grows.
+  int BuildMenuBar();
+  // Ctrl+Q: closes the window, which ends the program.
+  void Quit();
+  void ShowManual();
+  void ShowAbout();
   // The table's controls on one page (0: the window itself), in their stacking order.
   void BuildRows(int page, QWidget* parent);
   void ResolveControls(const ControlIndex& controls);
   void SetTabOrder(const ControlIndex& controls);
   void AddPageShortcuts();
-  void AddFileShortcuts();
   // The settings as they would be saved, with a refusal worded under the control's label.
   GameSettings SettingsToSave() const;
   // "Orvandel - " and where Save writes, once a folder was given or chosen.
   void ShowTitle();
-  void AddTryAction();
+  // F5 on a menu start with no folder yet: the folder is asked for first, as the first save
+  // asks. Gives false when the user cancelled.
+  bool TryFolderChosen();
   // The label a refused setting is shown under.
   QString LabelOf(const InvalidSettings& refused) const;
   // Runs act; a refused setting is raised again under its control's label.
@@ -103,8 +133,16 @@ class MainWindow : public QWidget, public BindingTarget {
   SaveFolder saveFolder_;
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
   bool tryWhenShown_ = false;
+  QString startRefusal_;  // of a start from the menu, shown once the window is
   FolderDrop* drop_ = nullptr;
   TryWatch try_{*this};
+  bool built_ = false;
+  GameSettings unchanged_;  // as last opened or saved: the title's mark shows a difference
+
+  QWidget* client_ = nullptr;
+  QMenu* gameMenu_ = nullptr;
+  QAction* beforeQuit_ = nullptr;  // the separator above Quit
+  QWidget* manual_ = nullptr;      // built when first asked for
 
   // The controls that hold a setting, each with its row.
   struct HeldSetting {

@@ -26,7 +26,8 @@ struct PadControl {
 };
 std::span<const PadControl> PadControls();
 
-inline constexpr QSize kMainWindowSize{572, 475};
+// The client area, below the menu bar.
+inline constexpr QSize kClientAreaSize{572, 475};
 inline constexpr QRect kPageControlPlace{8, 8, 561, 457};
 
 // The tab pages' captions, first page first.

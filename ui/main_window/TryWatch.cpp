@@ -7,7 +7,7 @@
 #include "output/OutputError.h"
 #include "trial/PadLegend.h"
 #include "ui/ErrorBox.h"
-#include "ui/HandlerGuard.h"
+#include "ui/TopLevelHandler.h"
 #include "ui/legend_window/LegendWindow.h"
 
 namespace orvandel::ui {

@@ -23,7 +23,6 @@ class PageControl : public QWidget {
   int CurrentPage() const;
   int PageCount() const;
   void ShowPage(int index);
-  QTabBar* Tabs() const { return tabs_; }
   // Called with a page's index just before that page is first shown, to fill it.
   void SetPageFiller(std::function<void(int)> fill) { fill_ = std::move(fill); }
 

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "output/AsciiCase.h"
-#include "output/GameFiles.h"
+#include "output/GameConfigSave.h"
+#include "output/GameFileWriters.h"
 #include "output/OutputError.h"
-#include "output/PlatformFile.h"
+#include "output/Replacement.h"
+#include "platform/AsciiCase.h"
 
 namespace orvandel {
 
@@ -35,9 +36,9 @@ void RefuseScriptName(const std::string& name) {
                           "launch script is saved beside dosbox.conf");
   }
   // An earlier save's folder is read without such files: they are saves in progress.
-  if (platform::IsTemporaryName(name)) {
+  if (IsTemporaryName(name)) {
     throw InvalidSettings(Field::GameName,
-                          "must not be a name like " + std::string(platform::kTemporaryPrefix) +
+                          "must not be a name like " + std::string(kTemporaryPrefix) +
                               "XXXXXX: the save writes its files under such names");
   }
   for (const char* taken : {kEmulatorConfigName, kMapperFileName}) {
@@ -82,8 +83,14 @@ void CheckSettings(const GameSettings& s) {
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
                     const std::string& folder) {
-  CheckSettings(settings);
   TextOutputFile file(folder);
+  WriteGameFiles(settings, places, file);
+}
+
+void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {
+  CheckSettings(settings);
+  // The first file's own Open checks its name before anything is written.
+  file.RefuseForeignLinks({settings.GameName, kMapperFileName});
   std::vector<std::string> saved;
   // Each file under the name the user knows it by.
   const auto stage = [&](std::string name, auto write) {
@@ -101,8 +108,9 @@ void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
   stage(kMapperFileName, [&] { WriteMapperFile(file, settings); });
 }
 
-void GameConfigSave::SaveGameConfig(const GameSettings& settings) {
-  WriteGameFiles(settings, CardPlaces(settings));
+void GameConfigSave::Save(const GameSettings& settings) {
+  TextOutputFile file({}, &run_);
+  WriteGameFiles(settings, CardPlaces(settings), file);
   if (auto mhz = orvandel::OverclockMhz(settings.OverclockChoice)) overclockMhz_ = std::move(*mhz);
 }
 

@@ -8,10 +8,14 @@
 
 #include "output/Fixtures.h"
 #include "output/OutputError.h"
+#include "support/EnumNames.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
 #include "trial/DosProgram.h"
 #include "trial/GameTry.h"
-#include "trial/TryChecks.h"
 #include "trial/TryFixtures.h"
+#include "trial/TryPlan.h"
 
 namespace orvandel {
 namespace {
@@ -219,7 +223,7 @@ const Lookup kLookups[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, DosFinds, testing::ValuesIn(kLookups));
 
-TEST(DosCommandWord, IsWhatComesBeforeTheFirstBlankTabOrSwitch) {
+TEST(DosCommandWord, IsWhatComesAfterABatchLinesAtSignUpToABlankTabSwitchOrEquals) {
   const std::pair<const char*, const char*> cases[] = {
       {"KEEN4E.EXE", "KEEN4E.EXE"},
       {"doom -nomonsters", "doom"},
@@ -228,8 +232,30 @@ TEST(DosCommandWord, IsWhatComesBeforeTheFirstBlankTabOrSwitch) {
       {"games\\keen\\keen4e", "games\\keen\\keen4e"},
       {"", ""},
       {" \t ", ""},
+      {"game=1", "game"},
+      {"@game", "game"},
+      {" @ \tgame /x", "game"},
+      {"@@game", "@game"},
+      {"@", ""},
   };
   for (const auto& [command, word] : cases) EXPECT_EQ(DosCommandWord(command), word) << command;
+}
+
+// A name DOSBox takes for its own is refused even where the folder has a program of that name.
+TEST(DosBoxNames, AreRefusedAsTheGameExecutable) {
+  test::ScratchDir scratch;
+  const fs::path c = fs::canonical(scratch.path());
+  for (const char* list : {"dosbox_commands.txt", "dosbox_programs.txt"}) {
+    for (const std::string& name : test::FixtureLines(list)) {
+      WriteFile(c / (name + ".BAT"), "exit\r\n");
+      test::EnvironmentGuard env({{"ORVANDEL_DOSBOX", "/bin/true"}});
+      GameSettings settings = test::FullSettings();
+      for (const std::string& line : {name, name + ".bat /x"}) {
+        settings.GameExe = line;
+        EXPECT_THROW(PlanTry(settings, c.string()), InvalidSettings) << line;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/HandlerGuard.h"
+#include "ui/TopLevelHandler.h"
 
 #include <QAbstractButton>
 #include <QString>

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,29 +44,5 @@ void WriteEmulatorConfig(TextOutputFile& file, const GameSettings& settings,
                          const FilePlaces& places);
 void WriteLaunchScript(TextOutputFile& file, const GameSettings& settings);
 void WriteMapperFile(TextOutputFile& file, const GameSettings& settings);
-
-// Raises InvalidSettings for a text that the files cannot carry as typed.
-void CheckSettings(const GameSettings& settings);
-// A text that a line of the files, and a window's field, can hold: no CR, LF or NUL.
-bool FitsOneLine(std::string_view text);
-
-// Checks the settings, then writes dosbox.conf (naming the given places), the launch script
-// and mapper.txt into folder (the current directory when empty), in that order, stopping at
-// the first OutputError.
-void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
-                    const std::string& folder = {});
-
-// The save behind "Save Game Config". It outlives one save: the overclock clock of the last
-// successful save with a pick is kept until a later one picks another.
-class GameConfigSave {
- public:
-  // Writes dosbox.conf, the launch script and mapper.txt in that order, stopping at the first
-  // OutputError; refuses unwritable settings before any file is opened.
-  void SaveGameConfig(const GameSettings& settings);
-  const std::optional<std::string>& OverclockMhz() const { return overclockMhz_; }
-
- private:
-  std::optional<std::string> overclockMhz_;
-};
 
 }  // namespace orvandel
