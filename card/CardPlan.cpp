@@ -181,6 +181,7 @@ class Planner {
         offences_.tooLong.push_back(shown);
       }
       const std::string target = CardName(card, name);
+      if (S_ISDIR(st.st_mode) && IsCard(st)) continue;  // a card inside the save folder
       if (S_ISDIR(st.st_mode)) {
         struct stat onCard;
         if (::stat(target.c_str(), &onCard) != 0) {
@@ -203,6 +204,12 @@ class Planner {
   std::vector<std::string>& inTheWay() { return inTheWay_; }
 
  private:
+  bool IsCard(const struct stat& st) const {
+    struct stat root;
+    return ::stat(plan_.cardRoot.c_str(), &root) == 0 && root.st_dev == st.st_dev &&
+           root.st_ino == st.st_ino;
+  }
+
   static std::string TargetName(const std::string& target) {
     return target.substr(target.rfind('/') + 1);
   }

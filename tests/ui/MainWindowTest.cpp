@@ -690,8 +690,8 @@ class MainWindowTest : public QObject, protected WindowDriver {
     } menus[] = {
         {"GameMenu",
          {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
-          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5", "-",
-          "&Quit|Ctrl+Q"}},
+          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5",
+          "Copy to &Card\u2026|Ctrl+Shift+C", "-", "&Quit|Ctrl+Q"}},
         {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
     };
     for (const auto& [name, actions] : menus) {
