@@ -51,14 +51,7 @@ class CopyRun {
   // what the copy raised.
   card::CopyResult Run(QWidget* parent) {
     QProgressDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("CardProgress"));
-    dialog.setWindowTitle(QStringLiteral("Copying to the Card"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setRange(0, 1000);
-    dialog.setMinimumDuration(kProgressDelayMs);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumWidth(420);
+    SetUpCardProgress(dialog);
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
 
     QEventLoop loop;
@@ -110,6 +103,33 @@ class CopyRun {
   std::optional<card::CopyResult> result_;
   std::exception_ptr failure_;
 };
+
+}  // namespace
+
+void SetUpCardProgress(QProgressDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("CardProgress"));
+  dialog.setWindowTitle(QStringLiteral("Copying to the Card"));
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setRange(0, 1000);
+  dialog.setMinimumDuration(kProgressDelayMs);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  dialog.setMinimumWidth(420);
+}
+
+void ShowCardProgress(QProgressDialog& dialog, const card::CardProgress& p) {
+  dialog.setLabelText(
+      QStringLiteral("%1\n%2 of %3 files, %4 of %5")
+          .arg(Text(p.current))
+          .arg(std::min(p.filesDone + 1, p.filesTotal))
+          .arg(p.filesTotal)
+          .arg(Text(card::ByteText(p.bytesDone)), Text(card::ByteText(p.bytesTotal))));
+  const double part =
+      p.bytesTotal ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal) : 0;
+  dialog.setValue(static_cast<int>(part * 999));
+}
+
+namespace {
 
 bool CopyAnyway(const card::CardQuestion& question) {
   return AskBox(Text(question.text) + QStringLiteral(" Copy anyway?"), {},

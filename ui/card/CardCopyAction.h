@@ -4,6 +4,12 @@
 #include <QObject>
 #include <QString>
 
+class QProgressDialog;
+
+namespace orvandel::card {
+struct CardProgress;
+}
+
 namespace orvandel::ui {
 
 class MainWindow;
@@ -24,5 +30,9 @@ class CardCopyAction : public QObject {
   MainWindow& window_;
   QString lastRoot_;  // the card of the last copy of this run, offered first
 };
+
+// The progress dialog of a copy, and what it shows of the copy's progress.
+void SetUpCardProgress(QProgressDialog& dialog);
+void ShowCardProgress(QProgressDialog& dialog, const card::CardProgress& progress);
 
 }  // namespace orvandel::ui
