@@ -44,12 +44,14 @@ class FileCopy {
     }
     RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
     std::string error = Write(source.get(), replacement, file, failed);
+    if (error.empty()) error = Flush(replacement, failed);
     if (error.empty() && options_.verify) error = Verify(source.get(), replacement, file, failed);
     if (!error.empty()) {
       AbandonReplace(replacement);
       return error;
     }
     if (options_.beforeWrite) options_.beforeWrite();
+    // Flushed again, which costs nothing now, and its folder after the rename.
     if (auto committed = CommitReplace(replacement, {}, Durability::Flushed)) {
       return failed + committed.reason;
     }
@@ -59,6 +61,8 @@ class FileCopy {
  private:
   std::string Write(int source, Replacement& replacement, const CardFile& file,
                     const std::string& failed) {
+    bool first = true;
+    whole_ = false;
     for (;;) {
       const auto read = platform::ReadInto(source, out_.data(), out_.size());
       if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
@@ -69,34 +73,43 @@ class FileCopy {
       }
       progress_.bytesDone += read.bytes;
       if (options_.progress) options_.progress(progress_);
+      whole_ = first && read.bytes < out_.size();  // the buffer holds the whole file
+      first = false;
       if (read.bytes < out_.size()) return {};
     }
   }
 
-  // Flushed and dropped from the cache, then read through a descriptor of its own (a FUSE
-  // driver may answer the writing one from its buffers), so the bytes come from the card.
-  std::string Verify(int source, Replacement& replacement, const CardFile& file,
-                     const std::string& failed) {
-    const int fd = replacement.handle.get();
-    while (::fsync(fd) != 0) {
+  std::string Flush(Replacement& replacement, const std::string& failed) {
+    while (::fsync(replacement.handle.get()) != 0) {
       if (errno == EINTR) continue;
       if (errno != EINVAL)
         return failed + Reason(errno);  // EINVAL: a file system that cannot flush
       break;
     }
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    return {};
+  }
+
+  // Dropped from the cache, then read through a descriptor of its own (a FUSE driver may
+  // answer the writing one from its buffers), so the bytes come from the card. A file that fit
+  // the buffer is compared with it, without reading the source again.
+  std::string Verify(int source, Replacement& replacement, const CardFile& file,
+                     const std::string& failed) {
+    (void)::posix_fadvise(replacement.handle.get(), 0, 0, POSIX_FADV_DONTNEED);
     if (options_.beforeReadBack) {
       options_.beforeReadBack(file.target.substr(0, file.target.rfind('/') + 1) +
                               replacement.temporary);
     }
-    if (::lseek(source, 0, SEEK_SET) != 0)
+    const std::size_t held = whole_ ? file.size : 0;
+    if (!whole_ && ::lseek(source, 0, SEEK_SET) != 0) {
       return "While reading " + file.source + ": " + Reason(errno);
+    }
     const platform::Descriptor card(
         ::openat(replacement.directoryFd, replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!card) return failed + Reason(errno);
     (void)::posix_fadvise(card.get(), 0, 0, POSIX_FADV_DONTNEED);
     for (;;) {
-      const auto read = platform::ReadInto(source, out_.data(), out_.size());
+      const auto read = whole_ ? platform::ReadResult{held, 0}
+                               : platform::ReadInto(source, out_.data(), out_.size());
       if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
       // One byte more than the source gave: a longer file on the card shows.
       const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes + 1);
@@ -107,7 +120,7 @@ class FileCopy {
                " on the card differs from the save folder's after writing: the card or its "
                "reader may be failing";
       }
-      if (read.bytes < out_.size()) return {};
+      if (whole_ || read.bytes < out_.size()) return {};
     }
   }
 
@@ -116,6 +129,7 @@ class FileCopy {
   CardProgress& progress_;
   ReplaceRun run_;
   std::vector<char> out_, back_;
+  bool whole_ = false;  // out_ holds the whole of the file just written
 };
 
 bool Written(const CardFile& file, bool replaceChanged) {
