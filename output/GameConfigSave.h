@@ -16,13 +16,14 @@ namespace orvandel {
 void CheckSettings(const GameSettings& settings);
 // A text that a line of the files, and a window's field, can hold: no CR, LF or NUL.
 bool FitsOneLine(std::string_view text);
+// The blanks DOSBox's configuration reader trims from each line: space, tab, CR, LF and form
+// feed; a vertical tab is not one.
+inline bool IsConfigBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
-// Checks the settings, then writes dosbox.conf (naming the given places), the launch script
-// and mapper.txt into folder (the current directory when empty), in that order, stopping at
-// the first OutputError.
-void WriteGameFiles(const GameSettings& settings, const FilePlaces& places,
-                    const std::string& folder = {});
-// The same through a file of the caller's: its folder, run and durability.
+// Checks the settings and the names, then writes dosbox.conf (naming the given places), the
+// launch script and mapper.txt through file, in that order, stopping at the first OutputError.
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file);
 
 // The save behind "Save Game Config". It outlives one save: the overclock clock of the last

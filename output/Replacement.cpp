@@ -229,7 +229,11 @@ FileFailure OpenFolder(const std::string& path, OpenedFolder& folder) {
   // written all the same.
   folder.fd.Reset(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.fd) folder.fd.Reset(::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.fd || ::fstat(folder.fd.get(), &folder.st) != 0) return FailureOf(errno);
+  if (!folder.fd || ::fstat(folder.fd.get(), &folder.st) != 0) {
+    const int err = errno;
+    folder.fd.Close();
+    return FailureOf(err);
+  }
   return {};
 }
 

@@ -12,23 +12,23 @@ TextOutputFile::~TextOutputFile() {
 
 const OpenedFolder& TextOutputFile::Folder() {
   if (!opened_.fd) {
-    if (auto failed = OpenFolder(folder_, opened_)) Fail(failed);
+    if (auto failed = OpenFolder({}, opened_)) Fail(failed);
   }
   return opened_;
 }
 
 void TextOutputFile::RefuseForeignLinks(const std::vector<std::string>& names) {
+  // A folder that cannot be opened is for the first Open to tell, under its file's name.
+  if (!opened_.fd && OpenFolder({}, opened_)) return;
   for (const auto& name : names) {
     if (name.empty() || name.size() > kMaxNameLength) continue;  // for its Open to tell
-    name_ = name;
-    if (auto failed = CheckLinks(Folder(), name, *run_)) Fail(failed);
+    if (auto failed = CheckLinks(opened_, name, *run_)) Fail(failed);
   }
 }
 
 void TextOutputFile::Open(const std::string& name, Kind kind) {
   if (open_) Close();
-  // The limit is the name's, as it was typed, wherever the folder lies.
-  name_ = folder_.empty() || name.empty() ? name : folder_ + "/" + name;
+  name_ = name;
   bytes_.clear();
   if (name.empty()) throw OutputError(kEmptyFileName);
   if (name.size() > kMaxNameLength) {
@@ -50,7 +50,7 @@ void TextOutputFile::Write(std::string_view text) {
 void TextOutputFile::Close() {
   if (!open_) throw OutputError(kFileNotOpen);
   open_ = false;
-  const FileFailure failed = CommitReplace(file_, bytes_, durability_);
+  const FileFailure failed = CommitReplace(file_, bytes_, Durability::Flushed);
   bytes_.clear();
   if (failed) Fail(failed);
 }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "output/Replacement.h"
@@ -21,11 +20,9 @@ class TextOutputFile {
 
   enum class Kind { Plain, Executable };
 
-  // Names are taken inside folder; an empty folder is the current directory. Without a run of
-  // its own it shares nothing with other files' saves.
-  explicit TextOutputFile(std::string folder = {}, ReplaceRun* run = nullptr,
-                          Durability durability = Durability::Flushed)
-      : folder_(std::move(folder)), run_(run ? run : &ownRun_), durability_(durability) {}
+  // Names are taken in the current directory. Without a run it shares nothing with other
+  // files' saves.
+  explicit TextOutputFile(ReplaceRun* run = nullptr) : run_(run ? run : &ownRun_) {}
   TextOutputFile(const TextOutputFile&) = delete;
   TextOutputFile& operator=(const TextOutputFile&) = delete;
   ~TextOutputFile();
@@ -47,10 +44,8 @@ class TextOutputFile {
   [[noreturn]] void Fail(const FileFailure& failure);
   const OpenedFolder& Folder();
 
-  std::string folder_;
   ReplaceRun ownRun_;
   ReplaceRun* run_;
-  Durability durability_;
   OpenedFolder opened_;
   std::string name_;
   bool open_ = false;

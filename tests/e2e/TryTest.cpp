@@ -158,7 +158,9 @@ Ran Execute(const std::vector<std::string>& argv, const fs::path& log) {
   return ran;
 }
 
-// A virtual X server of our own: -displayfd picks a display no one else uses.
+// A virtual X server of our own: -displayfd picks a display no one else uses. Without -noreset
+// it resets when its last client leaves (SDL's first look at the display does), and a client
+// that comes during the reset, DOSBox's window or xdotool, is turned away.
 class XServer {
  public:
   XServer() {
@@ -172,7 +174,7 @@ class XServer {
       ::dup2(quiet, 2);
       const std::string fd = std::to_string(pipe[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(pipe[1]);

@@ -60,8 +60,11 @@ class CrashedXServer {
         socket_("/tmp/.X11-unix/X" + std::to_string(number)),
         lock_("/tmp/.X" + std::to_string(number) + "-lock") {
     std::error_code ec;
-    madeDirectory_ = fs::create_directory("/tmp/.X11-unix", ec);
-    if (madeDirectory_) fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    // Made as an X server makes it, and left: removing it while empty could take it from under
+    // an Xvfb of a test running beside this one, between its mkdir and its bind.
+    if (fs::create_directory("/tmp/.X11-unix", ec)) {
+      fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    }
     Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -79,7 +82,6 @@ class CrashedXServer {
     std::error_code ec;
     fs::remove(socket_, ec);
     fs::remove(lock_, ec);
-    if (madeDirectory_) fs::remove("/tmp/.X11-unix", ec);  // only while empty
   }
   CrashedXServer(const CrashedXServer&) = delete;
   CrashedXServer& operator=(const CrashedXServer&) = delete;
@@ -91,7 +93,6 @@ class CrashedXServer {
   int number_;
   std::string socket_;
   std::string lock_;
-  bool madeDirectory_ = false;
   bool bound_ = false;
 };
 
