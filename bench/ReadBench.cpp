@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,15 @@ void WriteSaveWithLargeConfig(const fs::path& dir) {
   test::WriteFile(dir / "dosbox.conf", grown + config);
 }
 
+// The full save beside a large game's 10,000 files of its own, none of them a script.
+void WriteSaveBesideManyFiles(const fs::path& dir) {
+  WriteFullSave(dir);
+  const std::string data = "MZ" + std::string(510, '\x90');
+  for (int i = 0; i < 10'000; ++i) {
+    test::WriteFile(dir / ("LEVEL" + std::to_string(i) + ".DAT"), data);
+  }
+}
+
 using Folder = void (*)(const fs::path&);
 
 void BM_LoadGameConfig(benchmark::State& state, Folder make) {
@@ -47,11 +57,17 @@ void BM_LoadGameConfig(benchmark::State& state, Folder make) {
   for (auto _ : state) benchmark::DoNotOptimize(LoadGameConfig(dir.path().string()));
 }
 
-// The floor: each of the three files opened, read whole and split into lines.
+// The floor: the folder listed, and each of the three files opened, read whole and split into
+// lines.
 void BM_ReadFloor(benchmark::State& state, Folder make) {
   test::ScratchDir dir(test::MemoryBacked());
   make(dir.path());
   for (auto _ : state) {
+    DIR* listing = ::opendir(dir.path().c_str());
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    benchmark::DoNotOptimize(names.data());
     for (const char* name : kNames) {
       const int fd = ::open((dir.path() / name).c_str(), O_RDONLY | O_CLOEXEC);
       struct stat st;
@@ -75,6 +91,8 @@ BENCHMARK_CAPTURE(BM_LoadGameConfig, Full, WriteFullSave);
 BENCHMARK_CAPTURE(BM_ReadFloor, Full, WriteFullSave);
 BENCHMARK_CAPTURE(BM_LoadGameConfig, LargeConfig, WriteSaveWithLargeConfig);
 BENCHMARK_CAPTURE(BM_ReadFloor, LargeConfig, WriteSaveWithLargeConfig);
+BENCHMARK_CAPTURE(BM_LoadGameConfig, BesideManyFiles, WriteSaveBesideManyFiles);
+BENCHMARK_CAPTURE(BM_ReadFloor, BesideManyFiles, WriteSaveBesideManyFiles);
 
 }  // namespace
 }  // namespace orvandel

@@ -11,6 +11,7 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
+#include "support/FileBytes.h"
 #include "support/ScratchDir.h"
 #include "support/WrittenText.h"
 

@@ -31,7 +31,7 @@ measure() {  # prints the microseconds from the start to the window mapped
   local start watcher
   "$wait_mapped" >"$work/mapped" &
   watcher=$!
-  until grep -q ready "$work/mapped"; do sleep 0.01; done
+  until grep -qs ready "$work/mapped"; do sleep 0.01; done
   start=$("$@" | head -n 1)
   wait "$watcher"
   echo $((($(tail -n 1 "$work/mapped") - start) / 1000))

@@ -79,7 +79,7 @@ std::vector<std::string> EmulatorConfigLines(const GameSettings& s, const FilePl
       "[autoexec]",
       "mount C \"" + BatchLiteral(places.gameFolder) + "\"",
       "c:",
-      s.GameExe,
+      BatchLiteral(s.GameExe),
   };
 }
 

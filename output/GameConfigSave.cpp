@@ -60,6 +60,18 @@ void RefuseLeadingSlash(Field field, const std::string& text, std::string_view r
   }
 }
 
+// dosbox.conf carries the game's command as a line of its own, which DOSBox's configuration
+// reader would skip or take as a section header.
+void RefuseGameLine(const std::string& text) {
+  const auto first = std::find_if_not(text.begin(), text.end(), IsConfigBlank);
+  if (first != text.end() && (*first == '#' || *first == '%' || *first == '[')) {
+    throw InvalidSettings(Field::GameExe,
+                          "must not start with \"#\", \"%\" or \"[\": DOSBox's configuration "
+                          "reader skips a line that starts with \"#\" or \"%\" and takes one "
+                          "that starts with \"[\" as a section");
+  }
+}
+
 }  // namespace
 
 bool FitsOneLine(std::string_view text) {
@@ -71,6 +83,7 @@ void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(Field::DosBoxDir, s.DosBoxDir);
   RefuseLineBreak(Field::GameDir, s.GameDir);
   RefuseLineBreak(Field::GameExe, s.GameExe);
+  RefuseGameLine(s.GameExe);
   RefuseDoubleQuote(Field::DosBoxDir, s.DosBoxDir);
   RefuseDoubleQuote(Field::GameDir, s.GameDir);
   RefuseScriptName(s.GameName);

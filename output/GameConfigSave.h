@@ -16,6 +16,11 @@ namespace orvandel {
 void CheckSettings(const GameSettings& settings);
 // A text that a line of the files, and a window's field, can hold: no CR, LF or NUL.
 bool FitsOneLine(std::string_view text);
+// The blanks DOSBox's configuration reader trims from each line: space, tab, CR, LF and form
+// feed; a vertical tab is not one.
+inline bool IsConfigBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
 // Checks the settings and the names, then writes dosbox.conf (naming the given places), the
 // launch script and mapper.txt through file, in that order, stopping at the first OutputError.

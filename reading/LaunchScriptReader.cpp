@@ -85,13 +85,13 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
   script.dosBoxDir = After(root, kCardRoot);
   script.gameDir = root ? After(game, *root + "/") : std::nullopt;
   if (!script.dosBoxDir) {
-    notes.Add(rootLine->number, "DIRROOT=" + Shown(rootText) + " is not a folder below " +
+    notes.Add(rootLine->number, "DIRROOT=" + Quoted(rootText) + " is not a folder below " +
                                     std::string(kCardRoot) + " in a form this tool reads; " +
-                                    std::string(kDosBoxDirName) + " not taken from it");
+                                    std::string(kDosBoxDirLabel) + " not taken from it");
   } else if (!script.gameDir) {
-    notes.Add(gameLine->number, "DIRGAME=" + Shown(gameText) +
+    notes.Add(gameLine->number, "DIRGAME=" + Quoted(gameText) +
                                     " is not a folder below DIRROOT in a form this tool reads; " +
-                                    std::string(kGameDirName) + " not taken from it");
+                                    std::string(kGameDirLabel) + " not taken from it");
   }
   if (!script.gameDir) script.dosBoxDir.reset();
   return script;

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading/LoadGameConfig.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
 #include "output/Replacement.h"
 #include "platform/LinkTrust.h"
-#include "reading/FolderFiles.h"
+#include "reading/Folder.h"
 #include "reading/Readers.h"
 #include "reading/TextLines.h"
 
@@ -42,34 +44,80 @@ bool IsSaveFile(std::string_view name) {
          SameIgnoringAsciiCase(name, kMapperFileName) || IsTemporaryName(name);
 }
 
-std::vector<LaunchScript> LaunchScripts(const reading::Folder& folder, std::vector<Note>& notes) {
+// A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
+// or no suffix at all; a large game's own files mostly have one of DOS's.
+bool ScriptLikeName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return true;
+  const std::string_view suffix = name.substr(dot);
+  return SameIgnoringAsciiCase(suffix, ".gpe") || SameIgnoringAsciiCase(suffix, ".gpu") ||
+         SameIgnoringAsciiCase(suffix, ".sh");
+}
+
+// At most a few names, then how many more.
+std::string NameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 5;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+    list += (i == 0 ? "" : ", ") + names[i];
+  }
+  if (names.size() > kNamed) list += " and " + std::to_string(names.size() - kNamed) + " more";
+  return list;
+}
+
+struct FoundScripts {
   std::vector<LaunchScript> scripts;
-  for (const std::string& name : folder.Names()) {
-    if (IsSaveFile(name)) continue;
-    FileBytes file = folder.Read(name, reading::kLargestScript, reading::StartsLikeLaunchScript);
-    if (file.state != FileBytes::State::Read) continue;
-    auto script = reading::ReadLaunchScript(name, file.bytes);
-    if (!script) continue;
-    if (!FitsOneLine(name)) {
+  std::vector<std::string> notRegular;  // files skipped, each named with what it is
+};
+
+// The launch scripts of the folder, known by their content. Only files under a script's usual
+// name are looked into first, and the folder's other files only where none of those is one
+// beside an earlier dosbox.conf or mapper.txt: a large game's thousands of files stay unopened.
+FoundScripts LaunchScripts(const reading::Folder& folder, const std::string& preferred,
+                           bool anySaveFile, std::vector<Note>& notes) {
+  FoundScripts found;
+  const auto look = [&](const reading::Folder::Entry& entry) {
+    FileBytes file = folder.Read(entry, reading::kLargestScript, reading::StartsLikeLaunchScript);
+    if (file.state == FileBytes::State::NotRegular &&
+        std::string_view(file.kind) != "a directory") {
+      found.notRegular.push_back(Quoted(entry.name) + " (" + file.kind + ")");
+    }
+    if (file.state != FileBytes::State::Read) return;
+    auto script = reading::ReadLaunchScript(entry.name, file.bytes);
+    if (!script) return;
+    if (!FitsOneLine(entry.name)) {
       notes.push_back({{},
                        0,
-                       "a launch script whose name holds a line break (" + Shown(name) +
-                           ") is not taken: " + std::string(kGameNameName) + " cannot hold it"});
-      continue;
+                       "a launch script whose name holds a line break (" + Quoted(entry.name) +
+                           ") is not taken: " + std::string(kGameNameLabel) + " cannot hold it"});
+      return;
     }
     script->modified = file.modified;
-    scripts.push_back(std::move(*script));
+    found.scripts.push_back(std::move(*script));
+  };
+  for (const bool likely : {true, false}) {
+    if (!likely && (!found.scripts.empty() || !anySaveFile)) break;
+    std::vector<const reading::Folder::Entry*> candidates;
+    for (const auto& entry : folder.Entries()) {
+      if (entry.type == DT_DIR || IsSaveFile(entry.name)) continue;
+      if ((ScriptLikeName(entry.name) || entry.name == preferred) == likely) {
+        candidates.push_back(&entry);
+      }
+    }
+    // By name: of scripts changed at the same time the first name wins.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto* a, const auto* b) { return a->name < b->name; });
+    for (const auto* entry : candidates) look(*entry);
   }
-  return scripts;
+  return found;
 }
 
 std::string NameList(const std::vector<LaunchScript>& scripts, const LaunchScript& except) {
-  std::string names;
+  std::vector<std::string> names;
   for (const auto& script : scripts) {
-    if (&script == &except) continue;
-    names += (names.empty() ? "" : ", ") + Shown(script.name);
+    if (&script != &except) names.push_back(Quoted(script.name));
   }
-  return names;
+  return NameList(names);
 }
 
 // The preferred script; else, of several, the one whose folder is the mount line's, and of
@@ -82,7 +130,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
       if (script.name == preferred) return &script;
     }
     if (!IsSaveFile(preferred))
-      notes.push_back({{}, 0, Shown(preferred) + " is not a launch script this tool reads"});
+      notes.push_back({{}, 0, Quoted(preferred) + " is not a launch script this tool reads"});
   }
   if (scripts.size() < 2) return scripts.empty() ? nullptr : &scripts.front();
   std::vector<const LaunchScript*> agreeing;
@@ -107,7 +155,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
                               : "the most recently changed";
   notes.push_back({{},
                    0,
-                   "launch script " + Shown(chosen->name) + " taken, " + why +
+                   "launch script " + Quoted(chosen->name) + " taken, " + why +
                        "; not taken: " + NameList(scripts, *chosen)});
   return chosen;
 }
@@ -117,7 +165,7 @@ const LaunchScript* ChooseScript(const std::vector<LaunchScript>& scripts,
 void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool configRead,
                               GameSettings& s, std::vector<Note>& notes) {
   const std::string both =
-      std::string(kDosBoxDirName) + " and " + std::string(kGameDirName) + " left empty";
+      std::string(kDosBoxDirLabel) + " and " + std::string(kGameDirLabel) + " left empty";
   if (!mount) {
     if (configRead) {
       notes.push_back({kEmulatorConfigName, 0, "no mount line in [autoexec]; " + both});
@@ -129,7 +177,7 @@ void DirectoriesFromMountLine(const std::optional<MountLine>& mount, bool config
   const auto slash = below.find('/');
   if (slash == std::string::npos || below.find('/', slash + 1) != std::string::npos) {
     notes.push_back({kEmulatorConfigName, mount->line,
-                     "the mount line's folder " + Shown(kCardRoot + below) +
+                     "the mount line's folder " + Quoted(kCardRoot + below) +
                          " does not part into the two directories in exactly one way; " + both});
     return;
   }
@@ -159,10 +207,12 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
 
   const FileBytes config = folder.Read(kEmulatorConfigName, reading::kLargestFile);
   const FileBytes mapper = folder.Read(kMapperFileName, reading::kLargestFile);
+  const bool anySaveFile =
+      config.state != FileBytes::State::Missing || mapper.state != FileBytes::State::Missing;
   std::vector<Note> scriptNotes;
-  const std::vector<LaunchScript> scripts = LaunchScripts(folder, scriptNotes);
-  result.found = config.state != FileBytes::State::Missing ||
-                 mapper.state != FileBytes::State::Missing || !scripts.empty();
+  const auto [scripts, notRegular] =
+      LaunchScripts(folder, preferredScript, anySaveFile, scriptNotes);
+  result.found = anySaveFile || !scripts.empty();
   if (!result.found) return result;
 
   std::optional<MountLine> mount;
@@ -181,14 +231,18 @@ LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string
     notes.insert(notes.end(), script->notes.begin(), script->notes.end());
   } else {
     notes.push_back(
-        {{}, 0, "no launch script in the folder; " + std::string(kGameNameName) + " left empty"});
+        {{}, 0, "no launch script in the folder; " + std::string(kGameNameLabel) + " left empty"});
+    if (!notRegular.empty()) {
+      notes.push_back(
+          {{}, 0, "not read as launch scripts, being no regular files: " + NameList(notRegular)});
+    }
   }
   if (script && script->Below()) {
     s.DosBoxDir = *script->dosBoxDir;
     s.GameDir = *script->gameDir;
     if (mount && mount->below && *mount->below != *script->Below()) {
       notes.push_back({kEmulatorConfigName, mount->line,
-                       "the mount line's folder " + Shown(kCardRoot + *mount->below) +
+                       "the mount line's folder " + Quoted(kCardRoot + *mount->below) +
                            " is not the launch script's; the script's directories taken"});
     }
   } else {

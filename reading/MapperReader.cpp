@@ -98,7 +98,7 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
         notes.Add(0, PadInput(input) + " is bound to nothing; Save writes " +
                          std::string(info.initialBinding));
       } else if (!SameIgnoringAsciiCase(pad.event, info.initialBinding)) {
-        notes.Add(pad.line, PadInput(input) + " is bound to " + Shown(pad.event) +
+        notes.Add(pad.line, PadInput(input) + " is bound to " + Quoted(pad.event) +
                                 "; Save writes " + std::string(info.initialBinding));
       }
       continue;
@@ -109,7 +109,7 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
       s.Binding(input.button) = *key;
     } else {
       s.Binding(input.button).clear();
-      notes.Add(pad.line, PadInput(input) + " is bound to " + Shown(pad.event) +
+      notes.Add(pad.line, PadInput(input) + " is bound to " + Quoted(pad.event) +
                               ", which the keyboard window does not offer; " +
                               std::string(PadButtonName(input.button)) + " key left empty");
     }

@@ -24,7 +24,7 @@ std::string_view PadButtonName(PadButton button) {
   return kNames[static_cast<std::size_t>(button)];
 }
 
-std::string Shown(std::string_view text) {
+std::string Quoted(std::string_view text) {
   constexpr std::size_t kLongest = 60;
   std::string shown;
   for (char c : text.substr(0, kLongest)) {

@@ -22,13 +22,13 @@ std::string NoteText(const Note& note);
 // Each note's text on a line of its own.
 std::string NotesText(const std::vector<Note>& notes);
 
-// The names the notes give the window's controls.
-inline constexpr std::string_view kGameNameName = "Game Name";
-inline constexpr std::string_view kDosBoxDirName = "DosBox Directory";
-inline constexpr std::string_view kGameDirName = "Game Directory";
-inline constexpr std::string_view kGameExeName = "Game Executable";
-inline constexpr std::string_view kCyclesListName = "CPU Cycles";
-inline constexpr std::string_view kRamListName = "Amount of RAM";
+// The labels of the window's controls, as the notes name them.
+inline constexpr std::string_view kGameNameLabel = "Game Name";
+inline constexpr std::string_view kDosBoxDirLabel = "DosBox Directory";
+inline constexpr std::string_view kGameDirLabel = "Game Directory";
+inline constexpr std::string_view kGameExeLabel = "Game Executable";
+inline constexpr std::string_view kCyclesListLabel = "CPU Cycles";
+inline constexpr std::string_view kRamListLabel = "Amount of RAM";
 // A pad button as the main window captions it: "L1", "+".
 std::string_view PadButtonName(PadButton button);
 
@@ -45,6 +45,6 @@ class FileNotes {
 
 // A text from a file as a note quotes it: at most a short line, control characters as "?", so
 // that a note is always one line of reasonable length.
-std::string Shown(std::string_view text);
+std::string Quoted(std::string_view text);
 
 }  // namespace orvandel

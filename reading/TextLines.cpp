@@ -14,6 +14,7 @@ bool LineReader::Next(TextLine& line) {
     if (crlf) text.remove_suffix(1);
     if (anyNul_ && text.find('\0') != std::string_view::npos) {
       notes_.Add(number_, "the line holds a NUL byte; skipped");
+      skippedAny_ = true;
       continue;
     }
     line = {number_, text, crlf};

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "output/GameConfigSave.h"
 #include "platform/AsciiCase.h"
 #include "reading/Notes.h"
 
@@ -22,6 +23,8 @@ class LineReader {
   LineReader(std::string_view bytes, FileNotes& notes)
       : bytes_(bytes), notes_(notes), anyNul_(bytes.find('\0') != std::string_view::npos) {}
   bool Next(TextLine& line);
+  // Whether a line was left out for a NUL byte.
+  bool SkippedAny() const { return skippedAny_; }
 
  private:
   std::string_view bytes_;
@@ -29,16 +32,13 @@ class LineReader {
   bool anyNul_;  // looked for once, not on every line
   std::size_t at_ = 0;
   int number_ = 0;
+  bool skippedAny_ = false;
 };
 
-// The blanks DOSBox trims: spaces, tabs, CR, LF, form and vertical feeds.
-inline bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
+// A line or value as DOSBox's configuration reader trims it.
 inline std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsConfigBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsConfigBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 

@@ -99,13 +99,10 @@ void CheckGameCommand(const std::string& command, const std::string& folder) {
                               "the save folder");
   }
   if (word.size() >= 2 && word[1] == ':' && AsciiLower(word[0]) != 'c') {
-    throw InvalidSettings(
-        Field::GameExe,
-        "names the drive " +
-            std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))) +
-            ":" +
-            ", which is not the save folder (C:): a try starts "
-            "only a program in the save folder");
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    throw InvalidSettings(Field::GameExe, "names the drive " + std::string(1, drive) +
+                                              ":, which is not the save folder (C:): a try "
+                                              "starts only a program in the save folder");
   }
   if (!FindDosProgram(folder, word)) {
     throw InvalidSettings(Field::GameExe, "names " + std::string(word) +

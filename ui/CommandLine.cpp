@@ -46,7 +46,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "Prepares one DOS game at a time for DOSBox on the GP2X handheld.\n"
       "FOLDER, where it holds an earlier save, is opened; \"Save Game Config\" (Ctrl+S) writes\n"
       "dosbox.conf, the launch script and mapper.txt into it.\n"
-      "F5 tries the game on this computer with DOSBox, its files taken from FOLDER."));
+      "F5 tries the game on this computer with DOSBox, its files taken from FOLDER.\n"
+      "--copy-to-card CARD copies FOLDER's save and game onto the card whose root is CARD,\n"
+      "into CARD/<DosBox Directory>/<Game Directory>/, without a window."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -54,6 +56,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption tryGame(QStringLiteral("try"),
                                    QStringLiteral("Opens FOLDER, then tries its game as F5 does."),
                                    QStringLiteral("FOLDER"));
+  const QCommandLineOption card(
+      QStringLiteral("copy-to-card"),
+      QStringLiteral("Copies FOLDER's save and game onto the card whose root is CARD, then exits."),
+      QStringLiteral("CARD"));
+  const QCommandLineOption replace(
+      QStringLiteral("replace"),
+      QStringLiteral("With --copy-to-card: replaces the card's other versions of the game's "
+                     "files (without it they are kept and named)."));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
@@ -62,6 +72,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(version);
   parser.addOption(tryGame);
   parser.addOption(fromMenu);
+  parser.addOption(card);
+  parser.addOption(replace);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -88,6 +100,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     // Only these of Qt's own options change anything: the windows' style is set after Qt's.
     text += QStringLiteral(
         "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
+        "--copy-to-card writes its messages to standard error and exits with 0 when the copy\n"
+        "ended as asked, 1 when anything was refused or failed, 2 for a bad command line.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -113,6 +127,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   if (!folders.isEmpty()) result.folder = folders.first();
+  const auto bad = [&](const char* text) {
+    result.exitStatus = 2;
+    result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
+    return result;
+  };
+  if (parser.isSet(card) && parser.isSet(tryGame)) {
+    return bad("--copy-to-card and --try cannot be given together.");
+  }
+  if (parser.isSet(replace) && !parser.isSet(card)) return bad("--replace needs --copy-to-card.");
+  result.card = parser.value(card);
+  if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
+  result.replace = parser.isSet(replace);
   result.tryGame = parser.isSet(tryGame);
   result.fromMenu = parser.isSet(fromMenu);
   result.platform = parser.value(QStringLiteral("platform"));

@@ -21,6 +21,8 @@ struct CommandLine {
   bool tryGame = false;   // "--try FOLDER": the game is tried once the window is up
   bool fromMenu = false;  // "--from-menu", which only the desktop entry gives; also set with a
                           // refusal, which a start from the menu shows in a box
+  QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
+  bool replace = false;   // "--replace": the card's other versions of files are replaced
   QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 

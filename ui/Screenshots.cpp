@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders both windows, and the legend of a try beside the main window, to PNG files in the
+// Renders both windows, the legend of a try beside the main window, the card chooser and the
+// progress of a copy to the card, to PNG files in the
 // directory given as the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only
 // the main window's first page, named by the scale, and under a dark palette only that page,
 // named "dark".
@@ -7,13 +8,17 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QTabBar>
 #include <QTimer>
 #include <cstdio>
 
 #include "binding/KeyBinding.h"
+#include "card/CardCopy.h"
 #include "trial/PadLegend.h"
 #include "ui/Application.h"
+#include "ui/card/CardChooser.h"
+#include "ui/card/CardCopyAction.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/legend_window/LegendWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -76,5 +81,23 @@ int main(int argc, char** argv) {
   painter.drawPixmap(main.width() + kGap, 0, beside);
   painter.end();
   ok &= both.save(out.filePath(QStringLiteral("try-legend.png")));
+  legend.hide();
+
+  // Copy to Card: the chooser, with the card used last, and a copy under way.
+  orvandel::ui::CardChooser chooser(QStringLiteral("/media/user/GP2X"), &form1);
+  chooser.show();
+  ok &= chooser.grab().save(out.filePath(QStringLiteral("card-chooser.png")));
+  chooser.hide();
+  QProgressDialog progress(&form1);
+  orvandel::ui::SetUpCardProgress(progress);
+  orvandel::card::CardProgress copied;
+  copied.bytesDone = 3'141'592;
+  copied.bytesTotal = 5'242'880;
+  copied.filesDone = 4;
+  copied.filesTotal = 9;
+  copied.current = "DATA/LEVEL05.DAT";
+  orvandel::ui::ShowCardProgress(progress, copied);
+  progress.show();
+  ok &= progress.grab().save(out.filePath(QStringLiteral("card-progress.png")));
   return ok ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "binding/KeyBinding.h"
+#include "card/CardCommand.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
@@ -17,6 +19,12 @@ int main(int argc, char** argv) {
     std::fputs(commandLine.text.toLocal8Bit().constData(),
                *commandLine.exitStatus ? stderr : stdout);
     return *commandLine.exitStatus;
+  }
+  // Needs no display: it opens no window.
+  if (!commandLine.card.isEmpty()) {
+    return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
+                                          QFile::encodeName(commandLine.folder).toStdString(),
+                                          commandLine.replace, stderr);
   }
   orvandel::ui::WindowStart start;
   if (const QString error = orvandel::ui::PrepareStart(commandLine, start); !error.isEmpty()) {

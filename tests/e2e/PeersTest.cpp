@@ -178,6 +178,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, Peers,
                                   (std::get<1>(info.param) == Shell::Dash ? "Dash" : "Busybox");
                          });
 
+// The game's command reaches DOS as typed, its % signs and all: DOSBox runs [autoexec] as a
+// batch file.
+TEST(GameLine, ReachesDosAsTyped) {
+  NeedPrograms({"dosbox", "timeout"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  const fs::path game = root / "sd" / "dosbox" / "keen";
+  fs::create_directories(game);
+  fs::create_directories(root / "home");
+  GameSettings s = test::FullSettings();
+  s.DosBoxDir = "dosbox";
+  s.GameDir = "keen";
+  s.GameExe = "ARGS.BAT 50% %1 x%%y";
+  fs::current_path(game);
+  GameConfigSave().Save(s);
+  fs::current_path(root);
+  WriteFile(game / "dosbox.conf", test::OnScratchCard(ReadFile(game / "dosbox.conf"), root));
+  WriteFile(game / "ARGS.BAT", "@echo off\r\necho %1 %2 %3> C:\\ARGS.TXT\r\nexit\r\n");
+  ASSERT_EQ(RunProgram({"timeout", "30", "dosbox", "-conf", "dosbox.conf"}, game,
+                       {{"HOME", (root / "home").string()},
+                        {"SDL_VIDEODRIVER", "dummy"},
+                        {"SDL_AUDIODRIVER", "dummy"}},
+                       root / "dosbox.log"),
+            0)
+      << ReadFile(root / "dosbox.log");
+  EXPECT_EQ(ReadFile(game / "ARGS.TXT"), "50% %1 x%%y\r\n");
+}
+
 // A mapper file written apart from the key table, binding each key name the keyboard window can
 // produce, so that DOSBox, not a list beside the table, says whether each name is an event.
 const char kKeyboardMapper[] = "e2e/keyboard_mapper.txt";

@@ -127,13 +127,16 @@ void CheckConfig(const GameSettings& s) {
     if (std::find(std::begin(kVarying), std::end(kVarying), n) != std::end(kVarying)) continue;
     Check(lines[n - 1] == FreshConfig()[n - 1], "dosbox.conf line " + std::to_string(n));
   }
-  std::string path;
-  for (char c : s.DosBoxDir + "/" + s.GameDir) {
-    path += c;
-    if (c == '%') path += '%';
-  }
-  Check(lines[47] == "mount C \"" + std::string(kCardRoot) + path + "\"", "mount line");
-  Check(lines[49] == s.GameExe, "start-up line");
+  // [autoexec] is a batch file, where DOS reads "%%" as one %.
+  const auto batch = [](const std::string& text) {
+    std::string doubled;
+    for (char c : text) doubled += c == '%' ? std::string("%%") : std::string(1, c);
+    return doubled;
+  };
+  Check(lines[47] ==
+            "mount C \"" + std::string(kCardRoot) + batch(s.DosBoxDir + "/" + s.GameDir) + "\"",
+        "mount line");
+  Check(lines[49] == batch(s.GameExe), "start-up line");
 }
 
 void CheckScript(const GameSettings& s) {

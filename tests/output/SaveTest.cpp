@@ -317,6 +317,13 @@ std::vector<Refusal> RefusalCases() {
   cases.push_back({"Absolute", &GameSettings::GameDir, "/games/keen",
                    "Game Directory must not start with \"/\": it is a folder in the DosBox "
                    "Directory, written relative to it, such as games/keen"});
+  // Lines DOSBox's configuration reader skips, or takes as a section.
+  for (const char* command : {"#KEEN4E", "  # notes", "%1", "\t%%x", "[game]", "\f[x"}) {
+    cases.push_back({"GameLine", &GameSettings::GameExe, command,
+                     "Game Executable must not start with \"#\", \"%\" or \"[\": DOSBox's "
+                     "configuration reader skips a line that starts with \"#\" or \"%\" and "
+                     "takes one that starts with \"[\" as a section"});
+  }
   return cases;
 }
 

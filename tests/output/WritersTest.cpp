@@ -103,8 +103,12 @@ std::vector<LineCase> ConfigLineCases() {
                      },
                      48, m.line});
   }
+  // DOSBox runs [autoexec] as a batch file: each % doubled, DOS runs the command as typed.
   cases.push_back({"GameExeAsTyped", [](GameSettings& s) { s.GameExe = " KEEN4E.EXE /nojoy %1 "; },
-                   50, " KEEN4E.EXE /nojoy %1 "});
+                   50, " KEEN4E.EXE /nojoy %%1 "});
+  cases.push_back({"GameExeWithBatchCharacters",
+                   [](GameSettings& s) { s.GameExe = "x #1 [a] 50%% %"; }, 50,
+                   "x #1 [a] 50%%%% %%"});
   return cases;
 }
 

@@ -163,9 +163,9 @@ const Edit kEdits[] = {
      [](const fs::path& g) { Replace(g / kConf, "memsize=4", "memsize=16\n"); },
      {"dosbox.conf, line 8: memsize=16 is not one of Amount of RAM's values; nothing picked"},
      [](GameSettings& s) { s.RamChoice.reset(); }},
-    {"SbPro",
-     [](const fs::path& g) { Replace(g / kConf, "sbtype=sb16", "sbtype=sbpro\n"); },
-     {"dosbox.conf, line 18: sbtype=sbpro is taken as SoundBlaster on, which Save writes as "
+    {"SbPro1",
+     [](const fs::path& g) { Replace(g / kConf, "sbtype=sb16", "sbtype=sbpro1\n"); },
+     {"dosbox.conf, line 18: sbtype=sbpro1 is taken as SoundBlaster on, which Save writes as "
       "sbtype=sb16"},
      nullptr},
     {"SbNoneAndFlagsNotBoolean",
@@ -174,9 +174,9 @@ const Edit kEdits[] = {
        Replace(g / kConf, "gus=true", "gus=1\n");
        Replace(g / kConf, "umb=true", "umb=yes\n");
      },
-     {"dosbox.conf, line 27: gus=1 is neither true nor false; left off",
-      "dosbox.conf, line 46: umb=yes is neither true nor false; left off"},
-     [](GameSettings& s) { s.SoundBlaster = s.Gus = s.Umb = false; }},
+     {"dosbox.conf, line 27: gus=1 is taken as true, as DOSBox takes it",
+      "dosbox.conf, line 46: umb=yes is taken as true, as DOSBox takes it"},
+     [](GameSettings& s) { s.SoundBlaster = false; }},
     {"NulByte",
      [](const fs::path& g) {
        Replace(g / kConf, "cycles=2000", std::string("cycles=2000\0\n", 13));
@@ -187,10 +187,13 @@ const Edit kEdits[] = {
      [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "KEEN4E\rEXE\n"); },
      {"dosbox.conf, line 50: Game Executable holds a line break; not taken"},
      [](GameSettings& s) { s.GameExe.clear(); }},
-    {"CommandAsItStandsAndLinesAfterIt",
-     [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE /x  \nexit\n"); },
+    // DOSBox skips the comment; DOS runs the command the same with its blanks.
+    {"CommandAfterACommentAsItStands",
+     [](const fs::path& g) {
+       Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE\n  KEEN4E.EXE /x  \nexit\n");
+     },
      {},
-     [](GameSettings& s) { s.GameExe = "  # KEEN4E.EXE /x  "; }},
+     [](GameSettings& s) { s.GameExe = "  KEEN4E.EXE /x  "; }},
     {"UnquotedMountLine",
      [](const fs::path& g) {
        Replace(g / kConf, "mount C", "  MOUNT c /mnt/sd/dosbox/games/keen -t dir\n");
@@ -310,6 +313,35 @@ const Edit kEdits[] = {
       "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
       "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
      [](GameSettings& s) { s.GameName = s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptAFifo",
+     [](const fs::path& g) {
+       fs::remove(g / kScript);
+       ASSERT_EQ(::mkfifo((g / kScript).c_str(), 0666), 0);
+     },
+     {"no launch script in the folder; Game Name left empty",
+      "not read as launch scripts, being no regular files: keen.gpe (a FIFO)",
+      "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
+      "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
+     [](GameSettings& s) { s.GameName = s.DosBoxDir = s.GameDir = ""; }},
+    {"ManyScriptsNamedAFew",
+     [](const fs::path& g) {
+       for (int i = 1; i <= 7; ++i) {
+         const fs::path copy = g / ("keen" + std::to_string(i) + ".gpe");
+         fs::copy_file(g / kScript, copy);
+         MakeOlder(copy, 10);
+       }
+     },
+     {"launch script keen.gpe taken, the most recently changed; not taken: keen1.gpe, keen2.gpe, "
+      "keen3.gpe, keen4.gpe, keen5.gpe and 2 more"},
+     nullptr},
+    // Looked into only as no file under a script's usual name is one.
+    {"ScriptUnderAnotherName",
+     [](const fs::path& g) {
+       fs::rename(g / kScript, g / "START.BAT");
+       WriteFile(g / "KEEN4E.EXE", "MZ");
+     },
+     {},
+     [](GameSettings& s) { s.GameName = "START.BAT"; }},
     {"NoScriptAMountLineOfOneWay",
      [](const fs::path& g) {
        fs::remove(g / kScript);

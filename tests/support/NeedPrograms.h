@@ -27,6 +27,8 @@ inline bool OnPath(const std::string& program) {
 inline std::string PackageOf(std::string_view program) {
   if (program == "timeout") return "coreutils";
   if (program == "Xvfb") return "xvfb";
+  if (program == "mkfs.vfat") return "dosfstools";
+  if (program == "fusermount") return "fuse";
   return std::string(program);
 }
 

@@ -690,8 +690,8 @@ class MainWindowTest : public QObject, protected WindowDriver {
     } menus[] = {
         {"GameMenu",
          {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
-          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5", "-",
-          "&Quit|Ctrl+Q"}},
+          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5",
+          "Copy to &Card\u2026|Ctrl+Shift+C", "-", "&Quit|Ctrl+Q"}},
         {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
     };
     for (const auto& [name, actions] : menus) {
@@ -712,11 +712,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QTRY_VERIFY(!Find<QMenu>(Window(), menu)->isVisible());
     }
 
-    auto* card = new QAction(QStringLiteral("Copy to &Card\u2026"), Window());
-    Window()->AddGameAction(card);
+    // An action added later comes before Quit too.
+    auto* later = new QAction(QStringLiteral("Later"), Window());
+    Window()->AddGameAction(later);
+    const QAction* card = Find<QAction>(Window(), "CopyToCardAction");
     const QList<QAction*> game = Find<QMenu>(Window(), "GameMenu")->actions();
     QCOMPARE(game.indexOf(card), game.indexOf(Find<QAction>(Window(), "TryAction")) + 1);
-    QVERIFY(game.at(game.indexOf(card) + 1)->isSeparator());
+    QCOMPARE(game.indexOf(later), game.indexOf(card) + 1);
+    QVERIFY(game.at(game.indexOf(later) + 1)->isSeparator());
 
     Window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Window()));

@@ -56,6 +56,10 @@ class MainWindow : public QWidget, public BindingTarget {
   // working wherever the focus is in the window.
   void AddGameAction(QAction* action);
 
+  // Saves as Ctrl+S does, before a copy to the card; false where nothing was saved (the
+  // folder chooser of a first save cancelled). A failure raises as the save's does.
+  bool SaveBeforeCopy();
+
   // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
   // taken from the save folder. Raises as a handler does.
   void TryOnThisComputer();

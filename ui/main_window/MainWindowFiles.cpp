@@ -51,6 +51,11 @@ void MainWindow::SaveGameConfig() {
   MarkUnchanged();
 }
 
+bool MainWindow::SaveBeforeCopy() {
+  SaveGameConfig();
+  return !saveFolder_.AsksFirst() && !isWindowModified();
+}
+
 void MainWindow::SaveGameConfigIn() {
   // Settings that would be refused are refused before the user picks a folder for them.
   const GameSettings settings = SettingsToSave();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reading/FolderFiles.h"
+#include "reading/Folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +32,37 @@ FileBytes Failed(State state, int err = 0) {
   return file;
 }
 
+const char* KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_DIR:
+      return "a directory";
+    case DT_FIFO:
+      return "a FIFO";
+    case DT_SOCK:
+      return "a socket";
+    case DT_CHR:
+    case DT_BLK:
+      return "a device";
+    default:
+      return "not a regular file";
+  }
+}
+
+FileBytes NotRegular(unsigned char type) {
+  FileBytes file = Failed(State::NotRegular);
+  file.kind = KindOfType(type);
+  return file;
+}
+
+unsigned char TypeOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISFIFO(mode)) return DT_FIFO;
+  if (S_ISSOCK(mode)) return DT_SOCK;
+  if (S_ISCHR(mode)) return DT_CHR;
+  if (S_ISBLK(mode)) return DT_BLK;
+  return S_ISREG(mode) ? DT_REG : DT_UNKNOWN;
+}
+
 }  // namespace
 
 Folder::Folder(const std::string& path) {
@@ -45,11 +76,10 @@ Folder::Folder(const std::string& path) {
     ::closedir(dir_);
     throw FolderUnreadable(path, std::strerror(err));
   }
-  std::vector<std::pair<std::string, unsigned char>> entries;
   errno = 0;
   while (const dirent* entry = ::readdir(dir_)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") entries.emplace_back(name, entry->d_type);
+    if (name != "." && name != "..") entries_.push_back({std::string(name), entry->d_type});
     errno = 0;
   }
   if (errno != 0) {
@@ -57,33 +87,37 @@ Folder::Folder(const std::string& path) {
     ::closedir(dir_);
     throw FolderUnreadable(path, std::strerror(err));
   }
-  std::sort(entries.begin(), entries.end());
-  for (auto& [name, type] : entries) {
-    names_.push_back(std::move(name));
-    types_.push_back(type);
-  }
 }
 
 Folder::~Folder() { ::closedir(dir_); }
 
+const Folder::Entry* Folder::Find(const std::string& name) const {
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& entry) { return entry.name == name; });
+  return found == entries_.end() ? nullptr : &*found;
+}
+
 FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wanted) const {
-  const auto found = std::lower_bound(names_.begin(), names_.end(), name);
-  if (found == names_.end() || *found != name) return Failed(State::Missing);
-  const unsigned char type = types_[static_cast<std::size_t>(found - names_.begin())];
+  const Entry* entry = Find(name);
+  return entry ? Read(*entry, limit, wanted) : Failed(State::Missing);
+}
+
+FileBytes Folder::Read(const Entry& entry, std::size_t limit, HeadCheck wanted) const {
+  const std::string& name = entry.name;
   // The listing tells a regular file, and what is certainly none, without asking again; a link
   // is followed.
   struct stat st;
-  if (type != DT_REG) {
-    if (type != DT_LNK && type != DT_UNKNOWN) return Failed(State::NotRegular);
+  if (entry.type != DT_REG) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return NotRegular(entry.type);
     if (::fstatat(fd_, name.c_str(), &st, 0) != 0) return Failed(State::Unreadable, errno);
-    if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
+    if (!S_ISREG(st.st_mode)) return NotRegular(TypeOfMode(st.st_mode));
   }
   // Without waiting, should the name have become a FIFO since.
   const platform::Descriptor fd(
       ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return Failed(State::Unreadable, errno);
   if (::fstat(fd.get(), &st) != 0) return Failed(State::Unreadable, errno);
-  if (!S_ISREG(st.st_mode)) return Failed(State::NotRegular);
+  if (!S_ISREG(st.st_mode)) return NotRegular(TypeOfMode(st.st_mode));
   const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > limit) return Failed(State::TooLarge);
 
@@ -107,9 +141,9 @@ FileBytes Folder::Read(const std::string& name, std::size_t limit, HeadCheck wan
 }
 
 std::optional<uid_t> Folder::ForeignLinkOwner(const std::string& name) const {
-  const auto found = std::lower_bound(names_.begin(), names_.end(), name);
-  if (found == names_.end() || *found != name) return std::nullopt;
-  const unsigned char type = types_[static_cast<std::size_t>(found - names_.begin())];
+  const Entry* entry = Find(name);
+  if (!entry) return std::nullopt;
+  const unsigned char type = entry->type;
   struct stat link, folder;
   if ((type != DT_LNK && type != DT_UNKNOWN) ||
       ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||

@@ -24,6 +24,7 @@ struct FileBytes {
     NotWanted,   // its first bytes did not pass the check
   };
   State state = State::Missing;
+  const char* kind = nullptr;  // what a file that is not regular is: "a FIFO", "a directory"
   std::string bytes;
   std::string reason;
   std::int64_t modified = 0;  // nanoseconds since the epoch
@@ -44,21 +45,27 @@ class Folder {
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
-  // The names in the folder, sorted, without "." and "..".
-  const std::vector<std::string>& Names() const { return names_; }
+  struct Entry {
+    std::string name;
+    unsigned char type;  // as the listing gives it: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...
+  };
+  // The folder's entries in the listing's order, without "." and "..".
+  const std::vector<Entry>& Entries() const { return entries_; }
 
   // The bytes of a regular file of at most limit bytes, a link followed; a name not listed is
   // missing. With a check, a file whose first bytes fail it is not read further.
   FileBytes Read(const std::string& name, std::size_t limit, HeadCheck wanted = nullptr) const;
+  FileBytes Read(const Entry& entry, std::size_t limit, HeadCheck wanted = nullptr) const;
   // The owner of the link under name where it is one this user may not follow
   // (platform/LinkTrust.h): what it leads to is another user's choice.
   std::optional<uid_t> ForeignLinkOwner(const std::string& name) const;
 
  private:
+  const Entry* Find(const std::string& name) const;
+
   DIR* dir_ = nullptr;
   int fd_ = -1;
-  std::vector<std::string> names_;
-  std::vector<unsigned char> types_;  // each name's kind, as the listing gives it
+  std::vector<Entry> entries_;
 };
 
 }  // namespace orvandel::reading

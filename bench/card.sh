@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copying a game folder of 300 files, 50 MB, to a card root in memory (tmpfs) and on the disk:
+# the copy with and without its read-back against cp -r followed by sync -f of the card's file
+# system, the floor. Medians of RUNS runs, each onto an emptied card.
+# Usage: card.sh CARD_COPY_PROGRAM GOLDEN_SAVE_FOLDER [RUNS]
+set -euo pipefail
+program=$1 golden=$2 runs=${3:-7}
+work=$(mktemp -d)
+cards=()
+trap 'rm -rf "$work" "${cards[@]}"' EXIT
+save=$work/save
+mkdir -p "$save/DATA"
+cp "$golden"/* "$save/"
+for i in $(seq 1 297); do
+  head -c 176000 /dev/urandom >"$save/DATA/FILE$i.DAT"
+done
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+seconds() { # command... : its wall time
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+
+printf '| Card | cp -r + sync -f | copy, no read-back | ratio | copy, read back | ratio | one read of the copied bytes |\n'
+for under in /dev/shm "${ORVANDEL_DISK_DIR:-$PWD}"; do
+  card=$(mktemp -d -p "$under")
+  cards+=("$card")
+  floor=() plain=() verified=() reads=()
+  for _ in $(seq "$runs"); do
+    rm -rf "${card:?}"/*
+    floor+=("$(seconds bash -c 'cp -r "$1" "$2/game" && sync -f "$2"' _ "$save" "$card")")
+    rm -rf "${card:?}"/*
+    plain+=("$("$program" "$save" "$card" no-verify)")
+    rm -rf "${card:?}"/*
+    verified+=("$("$program" "$save" "$card" verify)")
+    # What the read-back may cost: one read of the bytes, from the card past the cache.
+    for f in "$card"/*/*/*/DATA/*.DAT; do dd if="$f" iflag=nocache count=0 status=none; done
+    reads+=("$(seconds bash -c 'cat "$1"/*/*/*/DATA/*.DAT' _ "$card")")
+  done
+  f=$(printf '%s\n' "${floor[@]}" | median)
+  p=$(printf '%s\n' "${plain[@]}" | median)
+  v=$(printf '%s\n' "${verified[@]}" | median)
+  r=$(printf '%s\n' "${reads[@]}" | median)
+  printf '| %s | %.1f ms | %.1f ms | %.2fx | %.1f ms | %.2fx | %.1f ms |\n' "$under" \
+    "$(echo "$f * 1000" | bc)" "$(echo "$p * 1000" | bc)" "$(echo "$p / $f" | bc -l)" \
+    "$(echo "$v * 1000" | bc)" "$(echo "$v / $f" | bc -l)" "$(echo "$r * 1000" | bc)"
+done

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/GameSettings.h"
+
+namespace orvandel::card {
+
+// FAT's limits, kept whatever the card's file system says: the card goes into a GP2X.
+inline constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;  // 4 GiB - 1
+// MAX_PATH (260) less the drive ("X:\") and the closing NUL.
+inline constexpr std::size_t kMaxPathBelowRoot = 256;
+inline constexpr std::size_t kMaxNameLength = 255;
+
+// One file of the save folder and where it goes.
+struct CardFile {
+  enum class State {
+    New,       // the card has no file of that name
+    Same,      // the card's holds the same bytes: not written again
+    Changed,   // the card's differs: replaced only where the user agrees
+    GameFile,  // dosbox.conf, mapper.txt or the launch script, differing: always replaced
+  };
+  std::string source;    // in the save folder
+  std::string relative;  // below the game folder, as the card spells it ("DATA/LEVEL1.DAT")
+  std::string target;    // the full path on the card
+  std::uint64_t size = 0;
+  bool executable = false;
+  State state = State::New;
+};
+
+// What the user is asked before anything is written; none is a refusal.
+struct CardQuestion {
+  enum class Kind {
+    FolderCase,  // a folder of the destination exists under another case
+    NoEmulator,  // no dosbox beside the DosBox Directory
+    NoProgram,   // DOS would not find the Game Executable
+  };
+  Kind kind;
+  std::string text;  // what is wrong; the window asks "Copy anyway?" after it
+};
+
+struct CardPlan {
+  std::string cardRoot;
+  std::string gameName;     // how the end message names the game
+  std::string destination;  // below the card root, as the card spells it: "dosbox/games/doom"
+  std::string folder;       // the destination's full path
+  std::vector<std::string> newFolders;  // to be made, outermost first
+  std::vector<CardFile> files;          // in the order they are written: the game's own first
+  std::vector<CardQuestion> questions;
+  // Free bytes where the system knows them, and the bytes the copy takes there.
+  bool spaceKnown = false;
+  std::uint64_t freeBytes = 0;
+  std::uint64_t neededBytes = 0;
+
+  // The files of the card that differ from the save folder's and are not the three files.
+  std::vector<std::string> ChangedNames() const;
+};
+
+// A copy that cannot be made as asked; nothing was written. The text is the whole message.
+class CardRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What goes where, checked before anything is written: everything in saveFolder that a save
+// and the game own, bound for cardRoot/<DosBoxDir>/<GameDir>/. Raises CardRefused.
+CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& settings,
+                      const std::string& cardRoot);
+
+// Raises CardRefused when the plan's card is known to have less free space than needed.
+void CheckFits(const CardPlan& plan, std::uint64_t needed);
+
+// "The card holds other versions of 3 files: SAVEGAME.1, SETUP.CFG, … Replace them, or keep
+// the card's?"
+std::string ReplaceQuestion(const std::vector<std::string>& changed);
+
+// The names joined for a message: the first ten, then how many more.
+std::string ListedNames(const std::vector<std::string>& names);
+
+// A size for a message: "512 bytes", "1.5 MB".
+std::string ByteText(std::uint64_t bytes);
+
+}  // namespace orvandel::card

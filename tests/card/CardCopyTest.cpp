@@ -1,0 +1,477 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copying a save onto a card: on a plain folder and on a real FAT file system through FUSE.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "card/CardCopy.h"
+#include "card/CardPlan.h"
+#include "card/FatCard.h"
+#include "output/Fixtures.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScratchDir.h"
+#include "support/UserNamespace.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+using card::CardCopyFailed;
+using card::CardRefused;
+using card::CopyOptions;
+using card::CopyToCard;
+using card::EndMessage;
+using card::PlanCardCopy;
+using test::Fixture;
+using test::ReadFile;
+using test::Snapshot;
+using test::WriteFile;
+
+const std::string kConf = Fixture("output/golden/full/dosbox.conf");
+const std::string kScript = Fixture("output/golden/full/keen.gpe");
+const std::string kMapper = Fixture("output/golden/full/mapper.txt");
+const std::string kLevel(300000, 'L');
+const std::string kFolder = "kind directory";
+
+// A save folder as Save leaves it, with a game beside it and what must stay behind.
+void MakeSave(const fs::path& save) {
+  fs::create_directories(save / "DATA");
+  WriteFile(save / "dosbox.conf", kConf);
+  WriteFile(save / "keen.gpe", kScript);
+  WriteFile(save / "mapper.txt", kMapper);
+  WriteFile(save / "KEEN4E.EXE", "MZ keen");
+  WriteFile(save / "DATA" / "LEVEL1.DAT", kLevel);
+  WriteFile(save / ".hidden", "a desktop's notes");
+  WriteFile(save / ".orvandel-Ab12Cd", "a save's temporary file");
+  fs::create_symlink("KEEN4E.EXE", save / "KEEN.LNK");  // a link inside: copied as the file
+}
+
+// What the card's game folder holds after a copy of that save.
+std::map<std::string, std::string> CopiedGame(const std::string& prefix = "dosbox/games/keen/") {
+  return {
+      {prefix + "dosbox.conf", "file " + kConf},  {prefix + "keen.gpe", "file " + kScript},
+      {prefix + "mapper.txt", "file " + kMapper}, {prefix + "KEEN4E.EXE", "file MZ keen"},
+      {prefix + "KEEN.LNK", "file MZ keen"},      {prefix + "DATA/LEVEL1.DAT", "file " + kLevel}};
+}
+
+// A file of the card changed as the handheld would, made anew: the FUSE driver does not
+// survive cutting a file it holds short.
+void Rewrite(const fs::path& file, const std::string& bytes) {
+  fs::remove(file);
+  WriteFile(file, bytes);
+}
+
+enum class Card { Folder, Fat };
+void PrintTo(Card card, std::ostream* out) { *out << (card == Card::Folder ? "Folder" : "Fat"); }
+
+// A scratch folder holding the save in "save" and a card, its root holding dosbox/dosbox.
+class CardTest : public ::testing::TestWithParam<Card> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Card::Fat) {
+      if (!test::FatCard::Usable()) return;
+      fat_.emplace(dir_.path());
+      root_ = fat_->root();
+    } else {
+      root_ = dir_.path() / "card";
+      fs::create_directory(root_);
+    }
+    fs::create_directories(root_ / "dosbox");
+    WriteFile(root_ / "dosbox" / "dosbox", "an emulator");
+    MakeSave(save_);
+  }
+
+  card::CardPlan Plan(const GameSettings& settings = test::FullSettings()) {
+    return PlanCardCopy(save_.string(), settings, root_.string());
+  }
+  std::map<std::string, std::string> Card() { return Snapshot(root_); }
+  // The card's emulator and the game's folders beside the given files.
+  static std::map<std::string, std::string> Expected(std::map<std::string, std::string> game,
+                                                     const std::string& games = "dosbox/games") {
+    game["dosbox/dosbox"] = "file an emulator";
+    for (const std::string& folder :
+         {std::string("dosbox"), games, games + "/keen", games + "/keen/DATA"}) {
+      game[folder] = kFolder;
+    }
+    return game;
+  }
+
+  test::ScratchDir dir_;
+  fs::path save_ = dir_.path() / "save";
+  fs::path root_;
+  std::optional<test::FatCard> fat_;
+};
+
+TEST_P(CardTest, AFreshCardGetsEverythingOfTheSaveFolderAndNothingElse) {
+  const auto plan = Plan();
+  EXPECT_TRUE(plan.questions.empty());
+  const auto result = CopyToCard(plan, {});
+  EXPECT_EQ(Card(), Expected(CopiedGame()));
+  EXPECT_EQ(EndMessage(plan, result),
+            "keen is on the card in dosbox/games/keen: 0 files replaced, 6 added, 0 kept.");
+}
+
+TEST_P(CardTest, TheThreeFilesAreReplacedAndTheGamesOwnOnlyWhereAsked) {
+  CopyToCard(Plan(), {});
+  const fs::path game = root_ / "dosbox/games/keen";
+  for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt"}) Rewrite(game / name, "old\n");
+  Rewrite(game / "DATA/LEVEL1.DAT", "the handheld's own level");
+  WriteFile(game / "SAVEGAME.1", "a saved game");  // the card's alone: stays
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (game / "KEEN4E.EXE").c_str(), old, 0), 0);
+
+  auto plan = Plan();
+  EXPECT_EQ(plan.ChangedNames(), std::vector<std::string>{"DATA/LEVEL1.DAT"});
+  EXPECT_EQ(card::ReplaceQuestion(plan.ChangedNames()),
+            "The card holds other versions of 1 file: DATA/LEVEL1.DAT. Replace it, or keep the "
+            "card's?");
+  auto kept = CopyToCard(plan, {});
+  auto expected = Expected(CopiedGame());
+  expected["dosbox/games/keen/SAVEGAME.1"] = "file a saved game";
+  expected["dosbox/games/keen/DATA/LEVEL1.DAT"] = "file the handheld's own level";
+  EXPECT_EQ(Card(), expected);
+  EXPECT_EQ(EndMessage(plan, kept),
+            "keen is on the card in dosbox/games/keen: 3 files replaced, 0 added, 1 kept, 2 "
+            "unchanged.");
+  struct stat st;
+  ASSERT_EQ(::stat((game / "KEEN4E.EXE").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);  // same bytes: not written again
+
+  CopyOptions replace;
+  replace.replaceChanged = true;
+  EXPECT_EQ(EndMessage(plan, CopyToCard(Plan(), replace)),
+            "keen is on the card in dosbox/games/keen: 1 file replaced, 0 added, 0 kept, 5 "
+            "unchanged.");
+  expected["dosbox/games/keen/DATA/LEVEL1.DAT"] = "file " + kLevel;
+  EXPECT_EQ(Card(), expected);
+}
+
+TEST_P(CardTest, AFolderUnderAnotherCaseIsAskedAboutAndUsed) {
+  fs::create_directories(root_ / "dosbox/GAMES");
+  const auto plan = Plan();
+  ASSERT_EQ(plan.questions.size(), 1u);
+  EXPECT_EQ(plan.questions[0].kind, card::CardQuestion::Kind::FolderCase);
+  EXPECT_EQ(plan.questions[0].text,
+            "The card holds the folder dosbox/GAMES where the Game Directory says dosbox/games: "
+            "the copy goes into dosbox/GAMES, but the handheld may look the path up as the launch "
+            "script spells it.");
+  CopyToCard(plan, {});
+  EXPECT_EQ(Card(), Expected(CopiedGame("dosbox/GAMES/keen/"), "dosbox/GAMES"));
+}
+
+TEST_P(CardTest, AMissingEmulatorOrProgramIsAQuestion) {
+  fs::remove(root_ / "dosbox" / "dosbox");
+  GameSettings settings = test::FullSettings();
+  settings.GameExe = "GONE.EXE /x";
+  const auto plan = Plan(settings);
+  ASSERT_EQ(plan.questions.size(), 2u);
+  EXPECT_EQ(plan.questions[0].text,
+            "The card holds no DOSBox at dosbox/dosbox: the launch script would not start.");
+  EXPECT_EQ(plan.questions[1].text,
+            "DOS would not find the Game Executable GONE.EXE in the save folder: the game would "
+            "not start.");
+}
+
+// A copy stopped at any of its writes, as by a kill: each file of the card is the old one or
+// the new one, never cut, and the next copy finishes, removing what the stopped one left.
+TEST_P(CardTest, AKillAtAnyWriteLeavesEveryFileOldOrNew) {
+  const fs::path game = root_ / "dosbox/games/keen";
+  CopyToCard(Plan(), {});
+  Rewrite(game / "DATA/LEVEL1.DAT", std::string(200000, 'o'));
+  Rewrite(game / "dosbox.conf", "old\n");
+  const auto before = Card();
+  const auto after = Expected(CopiedGame());
+  for (int stop = 1;; ++stop) {
+    const int status = test::RunInChild([&] {
+      CopyOptions options;
+      options.replaceChanged = true;
+      int writes = 0;
+      options.beforeWrite = [&] {
+        if (++writes == stop) ::raise(SIGKILL);
+      };
+      CopyToCard(PlanCardCopy(save_.string(), test::FullSettings(), root_.string()), options);
+      return 0;
+    });
+    for (const auto& [name, bytes] : Card()) {
+      if (fs::path(name).filename().string().starts_with(".orvandel-")) continue;
+      EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name << " at " << stop;
+    }
+    if (status == 0) break;
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_LT(stop, 50);
+  }
+  CopyOptions options;
+  options.replaceChanged = true;
+  CopyToCard(Plan(), options);
+  EXPECT_EQ(Card(), after);
+}
+
+TEST_P(CardTest, VerifyCatchesAByteChangedOnTheCard) {
+  CopyOptions options;
+  options.beforeReadBack = [](const std::string& written) {
+    if (fs::file_size(written) != kLevel.size()) return;
+    std::fstream file(written, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(1234);
+    file.put('X');
+  };
+  try {
+    CopyToCard(Plan(), options);
+    FAIL() << "the changed byte went unseen";
+  } catch (const CardCopyFailed& e) {
+    EXPECT_STREQ(e.what(),
+                 "DATA/LEVEL1.DAT on the card differs from the save folder's after writing: the "
+                 "card or its reader may be failing");
+    EXPECT_EQ(e.CopiedSentence(), "No file was copied.");
+  }
+  auto expected = Expected({});
+  expected.erase("dosbox/games/keen/DATA/LEVEL1.DAT");
+  EXPECT_EQ(Card(), expected);  // the folders made, no file
+}
+
+TEST_P(CardTest, CancelStopsBetweenFilesAndSaysWhatIsOnTheCard) {
+  CopyOptions options;
+  int asked = 0;
+  options.cancelled = [&] { return ++asked > 2; };
+  const auto plan = Plan();
+  const auto result = CopyToCard(plan, options);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(EndMessage(plan, result),
+            "The copy was cancelled. DATA/LEVEL1.DAT and KEEN.LNK are on the card in "
+            "dosbox/games/keen; KEEN4E.EXE, dosbox.conf, mapper.txt and keen.gpe are not.");
+  auto expected = CopiedGame();
+  for (const char* name : {"KEEN4E.EXE", "dosbox.conf", "mapper.txt", "keen.gpe"}) {
+    expected.erase("dosbox/games/keen/" + std::string(name));
+  }
+  EXPECT_EQ(Card(), Expected(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachCard, CardTest, ::testing::Values(Card::Folder, Card::Fat),
+                         ::testing::PrintToStringParamName());
+
+// Refused before anything is written: the exact message, and the card as it was.
+struct Refusal {
+  const char* name;
+  std::function<void(const fs::path& save)> make;
+  std::string message;
+};
+void PrintTo(const Refusal& row, std::ostream* out) { *out << row.name; }
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, NothingIsWritten) {
+  test::ScratchDir dir;
+  MakeSave("save");
+  fs::create_directories("card/dosbox");
+  GetParam().make("save");
+  const auto before = Snapshot("card");
+  try {
+    PlanCardCopy("save", test::FullSettings(), "card");
+    FAIL() << "not refused";
+  } catch (const CardRefused& e) {
+    EXPECT_EQ(e.what(), GetParam().message);
+  }
+  EXPECT_EQ(Snapshot("card"), before);
+}
+
+const std::string kLongName(200, 'n');
+
+const Refusal kRefusals[] = {
+    {"CaseClash",
+     [](const fs::path& save) {
+       WriteFile(save / "DATA/level1.dat", "x");
+       WriteFile(save / "Keen4e.exe", "x");
+     },
+     "Nothing was copied.\nNames in one folder that differ only in case: on the card one would "
+     "replace the other: DATA/LEVEL1.DAT with DATA/level1.dat and KEEN4E.EXE with Keen4e.exe"},
+    {"ForbiddenCharacters",
+     [](const fs::path& save) {
+       for (const char* name : {"a:b", "why?", "tab\there", "\"q\"", "a|b", "a*", "<x>"}) {
+         WriteFile(save / name, "x");
+       }
+     },
+     "Nothing was copied.\nNames with a character FAT does not allow (\" * : < > ? \\ | or a "
+     "control character): \"q\", <x>, a*, a:b, a|b, tab\there and why?"},
+    {"TrailingDotOrBlank",
+     [](const fs::path& save) {
+       fs::create_directory(save / "dir.");
+       WriteFile(save / "blank ", "x");
+     },
+     "Nothing was copied.\nNames ending in a dot or a blank, which FAT does not keep: blank  and "
+     "dir."},
+    {"TenThenHowManyMore",
+     [](const fs::path& save) {
+       for (char c = 'a'; c <= 'l'; ++c) WriteFile(save / (std::string(1, c) + "?"), "x");
+     },
+     "Nothing was copied.\nNames with a character FAT does not allow (\" * : < > ? \\ | or a "
+     "control character): a?, b?, c?, d?, e?, f?, g?, h?, i?, j? and 2 more"},
+    {"PathTooLong",
+     [](const fs::path& save) {
+       fs::create_directory(save / kLongName);
+       WriteFile(save / kLongName / std::string(40, 'f'), "x");  // 18 + 201 + 40 > 256
+       WriteFile(save / std::string(237, 'k'), "x");             // 18 + 237 = 255: fits
+     },
+     "Nothing was copied.\nPaths longer than FAT allows (256 characters below the card root, 255 "
+     "a name): " +
+         kLongName + "/" + std::string(40, 'f')},
+    {"OverFourGibibytes",
+     [](const fs::path& save) {
+       std::filesystem::resize_file(save / "DATA/LEVEL1.DAT", 0x100000000ull);  // sparse
+     },
+     "Nothing was copied.\nFiles larger than FAT can hold (4 GiB less one byte): DATA/LEVEL1.DAT"},
+    {"LinkOutOfTheFolder",
+     [](const fs::path& save) {
+       WriteFile("outside", "x");
+       fs::create_symlink(fs::absolute("outside"), save / "OUT.LNK");
+       fs::create_symlink("DATA", save / "DIR.LNK");
+     },
+     "Nothing was copied.\nLinks that do not lead to a file inside the save folder: DIR.LNK and "
+     "OUT.LNK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, RefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CardRoot, AMissingFileOrReadOnlyRootIsRefused) {
+  test::ScratchDir dir;
+  ::chmod(dir.path().c_str(), 0755);  // for the ordinary user below
+  MakeSave("save");
+  WriteFile("file", "x");
+  fs::create_directory("locked");
+  ::chmod("locked", 0555);
+  const auto refusal = [](const std::string& root) {
+    try {
+      PlanCardCopy("save", test::FullSettings(), root);
+    } catch (const CardRefused& e) {
+      return std::string(e.what());
+    }
+    return std::string("not refused");
+  };
+  EXPECT_EQ(refusal("gone"), "The card gone cannot be used: No such file or directory.");
+  EXPECT_EQ(refusal("file"), "The card file is not a folder.");
+  // Root writes anywhere: an ordinary user is refused for real.
+  EXPECT_EQ(test::RunInChild(
+                [&] {
+                  return refusal("locked") ==
+                                 "The card locked may not be written: Permission "
+                                 "denied."
+                             ? 0
+                             : 1;
+                },
+                true),
+            0);
+  GameSettings outside = test::FullSettings();
+  outside.GameDir = "../../elsewhere";
+  fs::create_directory("card");
+  try {
+    PlanCardCopy("save", outside, "card");
+    ADD_FAILURE() << "not refused";
+  } catch (const CardRefused& e) {
+    EXPECT_STREQ(e.what(),
+                 "The DosBox Directory and the Game Directory must stay on the card: "
+                 "dosbox/../../elsewhere holds \"..\".");
+  }
+}
+
+TEST(CardRoot, AReadOnlyFatCardIsRefused) {
+  if (!test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  test::FatCard card(dir.path(), 40 * 1024, test::FatCard::Mode::ReadOnly);
+  try {
+    PlanCardCopy("save", test::FullSettings(), card.root().string());
+    FAIL() << "not refused";
+  } catch (const CardRefused& e) {
+    EXPECT_EQ(e.what(), "The card " + card.root().string() + " is read-only.");
+  }
+}
+
+// A card of known size: a small memory file system in a mount namespace of the child's own.
+TEST(CardSpace, TheBytesRoundedToClustersMustFit) {
+  test::ScratchDir dir;
+  MakeSave("save");
+  fs::create_directory("card");
+  const int status = test::RunInChild([] {
+    if (!test::IntoUserNamespace(CLONE_NEWNS)) return 90;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("card", "card", "tmpfs", 0, "size=256k") != 0) {
+      return 91;
+    }
+    try {
+      PlanCardCopy("save", test::FullSettings(), "card");
+    } catch (const CardRefused& e) {
+      // Four folders and five small files of a 4096-byte cluster each, and 300,000 bytes in
+      // 74 clusters: 339,968 bytes.
+      if (std::string(e.what()) == "The card has 262.1 kB free; the copy needs 340.0 kB.") return 0;
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    return 1;
+  });
+  if (status == 90 || status == 91) GTEST_SKIP() << "this system gives no private mount";
+  EXPECT_EQ(status, 0);
+}
+
+// The FAT driver knows no free space: the copy goes ahead, and a full card stops it with the
+// system's reason, the file that was being written absent.
+TEST(FatCard, AFullCardStopsTheCopyWithNoCutFile) {
+  if (!test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  WriteFile("save/BIG.DAT", std::string(36 << 20, 'b'));
+  test::FatCard card(dir.path(), 34000);
+  fs::create_directories(card.root() / "dosbox");
+  const auto plan = PlanCardCopy("save", test::FullSettings(), card.root().string());
+  EXPECT_FALSE(plan.spaceKnown);
+  try {
+    CopyToCard(plan, {});
+    FAIL() << "a full card went unseen";
+  } catch (const CardCopyFailed& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "While copying to " + (card.root() / "dosbox/games/keen/BIG.DAT").string() + ": "))
+        << e.what();
+    EXPECT_EQ(e.CopiedSentence(), "No file was copied.");
+  }
+  EXPECT_EQ(Snapshot(card.root() / "dosbox/games/keen"),
+            (std::map<std::string, std::string>{{"DATA", kFolder}}));
+}
+
+// The card pulled out of its reader while a file is being written: the message names that
+// file, and the files reported as copied are the ones written before it.
+TEST(FatCard, APulledCardStopsTheCopyAndReportsOnlyWhatWasCopied) {
+  if (!test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  test::FatCard card(dir.path());
+  fs::create_directories(card.root() / "dosbox");
+  const auto plan = PlanCardCopy("save", test::FullSettings(), card.root().string());
+  CopyOptions options;
+  options.progress = [&](const card::CardProgress& p) {
+    if (p.current == "KEEN4E.EXE") card.Pull();
+  };
+  try {
+    CopyToCard(plan, options);
+    FAIL() << "a pulled card went unseen";
+  } catch (const CardCopyFailed& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "While copying to " + (card.root() / "dosbox/games/keen/KEEN4E.EXE").string() + ": "))
+        << e.what();
+    EXPECT_EQ(e.CopiedSentence(),
+              "DATA/LEVEL1.DAT and KEEN.LNK were copied; KEEN4E.EXE, dosbox.conf, mapper.txt and "
+              "keen.gpe were not.");
+  }
+}
+
+}  // namespace
+}  // namespace orvandel

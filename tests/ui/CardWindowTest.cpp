@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copy to Card from the main window: the save first, the card chooser, the questions, the
+// progress dialog with its Cancel, and the end message.
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "WindowDriver.h"
+#include "card/FatCard.h"
+#include "support/FileBytes.h"
+#include "support/FolderSnapshot.h"
+#include "support/NeedPrograms.h"
+#include "ui/main_window/MainWindow.h"
+
+using namespace orvandel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Seen {
+  QStringList boxes;  // each message box's text, then its informative text where there is one
+  bool progress = false;
+};
+
+// Presses Ctrl+Shift+C and answers what comes: the card chooser takes the card (by Other
+// Folder when a folder is given, else its first entry), the folder chooser the folder, a
+// question the next of answers (by caption), any other box OK. A progress dialog is
+// cancelled when cancel is set.
+Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {},
+                bool cancel = false) {
+  Seen seen;
+  QPointer<QWidget> answered;  // each modal window once
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      return;
+    }
+    if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+      seen.progress = true;
+      // As the user does: its Cancel button.
+      if (cancel && modal != answered) progress->findChild<QPushButton*>()->click();
+      answered = modal;
+      return;
+    }
+    if (modal == answered) return;
+    answered = modal;
+    if (modal->objectName() == QLatin1String("CardChooser")) {
+      if (folder.isEmpty()) {
+        QMetaObject::invokeMethod(
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+            &QPushButton::click, Qt::QueuedConnection);
+        return;
+      }
+      // Queued: the folder chooser it opens must not run inside this timer's slot.
+      QMetaObject::invokeMethod(modal->findChild<QPushButton*>(QStringLiteral("OtherCardFolder")),
+                                &QPushButton::click, Qt::QueuedConnection);
+      return;
+    }
+    if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+      chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder);
+      return static_cast<QDialog*>(chooser)->accept();
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.boxes << box->text();
+      if (!box->informativeText().isEmpty()) seen.boxes << box->informativeText();
+      const auto press = [](QAbstractButton* button) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+      };
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return press(ok);
+      const QString answer = answers.isEmpty() ? QStringLiteral("Cancel") : answers.takeFirst();
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == answer) return press(button);
+      }
+      qFatal("no button %s", qPrintable(answer));
+    }
+  });
+  timer.start(10);
+  window->activateWindow();  // the boxes of an earlier copy took it
+  if (!QTest::qWaitForWindowActive(window)) qWarning("the main window is not active");
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+}  // namespace
+
+class CardWindowTest : public QObject, protected WindowDriver {
+  Q_OBJECT
+
+  fs::path card_;
+
+ private slots:
+  void init() {
+    OpenMainWindow();
+    card_ = fs::path(Scratch().path().string() + "-card");
+    fs::create_directories(card_ / "dosbox");
+    WriteFile(card_ / "dosbox/dosbox", "an emulator");
+    WriteFile("KEEN4E.EXE", "MZ keen");
+  }
+  void cleanup() {
+    CloseMainWindow();
+    fs::remove_all(card_);
+  }
+
+  // The save comes first, as Ctrl+S makes it; then the card's folder gets the game.
+  void copiesTheSavedGameIntoItsFolderOnTheCard() {
+    TypeKeensTexts();
+    const QString card = QString::fromStdString(card_.string());
+    Seen seen = CopyToCard(Window(), card);
+    QCOMPARE(seen.boxes,
+             (QStringList{"keen is on the card in dosbox/games/keen: 0 files replaced, 4 added, "
+                          "0 kept.",
+                          "The card may be removed once the system shows it unmounted."}));
+    QVERIFY(!Window()->isWindowModified());
+    const fs::path game = card_ / "dosbox/games/keen";
+    for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt", "KEEN4E.EXE"}) {
+      QVERIFY(fs::exists(name));
+      QCOMPARE(ReadFile(game / name), ReadFile(name));
+    }
+
+    // Again: the card just used comes first; the card's other version is asked about.
+    WriteFile(game / "KEEN4E.EXE", "MZ patched");
+    seen = CopyToCard(Window(), {}, {"Keep the Card's"});
+    QCOMPARE(seen.boxes,
+             (QStringList{"The card holds other versions of 1 file: KEEN4E.EXE. Replace it, or "
+                          "keep the card's?",
+                          "keen is on the card in dosbox/games/keen: 0 files replaced, 0 added, "
+                          "1 kept, 3 unchanged.",
+                          "The card may be removed once the system shows it unmounted."}));
+    QCOMPARE(ReadFile(game / "KEEN4E.EXE"), std::string("MZ patched"));
+    seen = CopyToCard(Window(), {}, {"Replace"});
+    QCOMPARE(ReadFile(game / "KEEN4E.EXE"), std::string("MZ keen"));
+  }
+
+  void aQuestionCancelledCopiesNothing() {
+    TypeKeensTexts();
+    fs::remove(card_ / "dosbox/dosbox");
+    const Seen seen = CopyToCard(Window(), QString::fromStdString(card_.string()), {"Cancel"});
+    QCOMPARE(seen.boxes, (QStringList{"The card holds no DOSBox at dosbox/dosbox: the launch "
+                                      "script would not start. Copy anyway?"}));
+    QVERIFY(!fs::exists(card_ / "dosbox/games"));
+  }
+
+  // A copy onto a FAT card through FUSE, large enough to take more than a moment.
+  void aLongCopyShowsItsProgressAndCancelStopsItBetweenFiles() {
+    if (!OnPath("fusefat") || !OnPath("mkfs.vfat") || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+      const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
+      if (required && std::string_view(required) == "1") QFAIL("FAT images cannot be mounted");
+      QSKIP("FAT images cannot be mounted: apt-get install dosfstools fusefat, and /dev/fuse");
+    }
+    TypeKeensTexts();
+    for (int i = 0; i < 40; ++i) {
+      WriteFile(QStringLiteral("LEVEL%1.DAT").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                std::string(512 * 1024, static_cast<char>('a' + i % 26)));
+    }
+    FatCard fat(Scratch().path().string() + "-card");
+    fs::create_directories(fat.root() / "dosbox");
+    WriteFile(fat.root() / "dosbox/dosbox", "an emulator");
+    const Seen seen = CopyToCard(Window(), QString::fromStdString(fat.root().string()), {}, true);
+    QVERIFY(seen.progress);
+    QCOMPARE(seen.boxes.size(), 2);
+    QVERIFY2(seen.boxes[0].startsWith("The copy was cancelled. "), qPrintable(seen.boxes[0]));
+    // Each file on the card whole; the three files, written last, not there.
+    const auto onCard = Snapshot(fat.root() / "dosbox/games/keen");
+    QVERIFY(onCard.size() < 40);
+    for (const auto& [name, bytes] : onCard) {
+      QCOMPARE(bytes, "file " + ReadFile(name));
+    }
+    QVERIFY(onCard.count("keen.gpe") == 0);
+  }
+};
+
+QTEST_MAIN(CardWindowTest)
+#include "CardWindowTest.moc"

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/card/CardCopyAction.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "card/CardCopy.h"
+#include "card/CardPlan.h"
+#include "ui/ErrorBox.h"
+#include "ui/TopLevelHandler.h"
+#include "ui/card/CardChooser.h"
+#include "ui/card/CardVolumes.h"
+#include "ui/main_window/MainWindow.h"
+
+namespace orvandel::ui {
+
+namespace {
+
+// How long a copy runs before its progress dialog shows.
+constexpr int kProgressDelayMs = 400;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The copy on a thread of its own: the window keeps drawing and Cancel is heard between
+// files. A thread, not a process: the plan and the progress are shared without a protocol,
+// and a kill mid-copy is the file layer's to survive either way.
+class CopyRun {
+ public:
+  CopyRun(const card::CardPlan& plan, bool replace) : plan_(plan) {
+    options_.replaceChanged = replace;
+    options_.progress = [this](const card::CardProgress& p) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      progress_ = p;
+    };
+    options_.cancelled = [this] { return cancel_.load(); };
+  }
+
+  // Runs the copy while a progress dialog shows after a moment; gives the result or raises
+  // what the copy raised.
+  card::CopyResult Run(QWidget* parent) {
+    QProgressDialog dialog(parent);
+    SetUpCardProgress(dialog);
+    QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
+
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([this] {
+      try {
+        result_ = card::CopyToCard(plan_, options_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] { Show(dialog); });
+    poll.start(50);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (failure_) std::rethrow_exception(failure_);
+    return *result_;
+  }
+
+ private:
+  void Show(QProgressDialog& dialog) {
+    card::CardProgress p;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      p = progress_;
+    }
+    if (cancel_) {
+      dialog.setLabelText(QStringLiteral("Stopping after %1\u2026").arg(Text(p.current)));
+      return;
+    }
+    dialog.setLabelText(
+        QStringLiteral("%1\n%2 of %3 files, %4 of %5")
+            .arg(Text(p.current))
+            .arg(std::min(p.filesDone + 1, p.filesTotal))
+            .arg(p.filesTotal)
+            .arg(Text(card::ByteText(p.bytesDone)), Text(card::ByteText(p.bytesTotal))));
+    const double part =
+        p.bytesTotal ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal) : 0;
+    dialog.setValue(static_cast<int>(part * 999));
+  }
+
+  const card::CardPlan& plan_;
+  card::CopyOptions options_;
+  std::mutex mutex_;
+  card::CardProgress progress_;
+  std::atomic<bool> cancel_{false};
+  std::optional<card::CopyResult> result_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+void SetUpCardProgress(QProgressDialog& dialog) {
+  dialog.setObjectName(QStringLiteral("CardProgress"));
+  dialog.setWindowTitle(QStringLiteral("Copying to the Card"));
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setRange(0, 1000);
+  dialog.setMinimumDuration(kProgressDelayMs);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  dialog.setMinimumWidth(420);
+}
+
+void ShowCardProgress(QProgressDialog& dialog, const card::CardProgress& p) {
+  dialog.setLabelText(
+      QStringLiteral("%1\n%2 of %3 files, %4 of %5")
+          .arg(Text(p.current))
+          .arg(std::min(p.filesDone + 1, p.filesTotal))
+          .arg(p.filesTotal)
+          .arg(Text(card::ByteText(p.bytesDone)), Text(card::ByteText(p.bytesTotal))));
+  const double part =
+      p.bytesTotal ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal) : 0;
+  dialog.setValue(static_cast<int>(part * 999));
+}
+
+namespace {
+
+bool CopyAnyway(const card::CardQuestion& question) {
+  return AskBox(Text(question.text) + QStringLiteral(" Copy anyway?"), {},
+                {{QMessageBox::Yes, QStringLiteral("Copy Anyway")}, {QMessageBox::Cancel, {}}}) ==
+         QMessageBox::Yes;
+}
+
+void ShowEnd(const QString& root, const card::CardPlan& plan, const card::CopyResult& result) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Orvandel"),
+                  Text(card::EndMessage(plan, result)), QMessageBox::Ok);
+  box.setObjectName(QStringLiteral("CardCopied"));
+  QPushButton* eject = nullptr;
+  if (CanEject(root)) {
+    eject = box.addButton(QStringLiteral("&Eject"), QMessageBox::AcceptRole);
+    eject->setObjectName(QStringLiteral("EjectCard"));
+  } else {
+    box.setInformativeText(
+        QStringLiteral("The card may be removed once the system shows it unmounted."));
+  }
+  box.exec();
+  if (eject && box.clickedButton() == eject) {
+    if (const QString why = EjectCard(root); !why.isEmpty()) {
+      ShowErrorBox(QStringLiteral("The card could not be ejected."), why);
+    }
+  }
+}
+
+}  // namespace
+
+CardCopyAction::CardCopyAction(MainWindow& window) : QObject(&window), window_(window) {
+  auto* action = new QAction(QStringLiteral("Copy to &Card\u2026"), &window);
+  action->setObjectName(QStringLiteral("CopyToCardAction"));
+  action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+  connect(action, &QAction::triggered, this, [this] { RunHandler([this] { CopyToCard(); }); });
+  window.AddGameAction(action);
+}
+
+void CardCopyAction::CopyToCard() {
+  if (!window_.SaveBeforeCopy()) return;  // a failed save copies nothing
+  const GameSettings settings = window_.GatherSettings();
+  CardChooser chooser(lastRoot_, &window_);
+  if (chooser.exec() != QDialog::Accepted || chooser.Root().isEmpty()) return;
+  const QString root = chooser.Root();
+  card::CardPlan plan;
+  try {
+    plan = card::PlanCardCopy(".", settings, QFile::encodeName(root).toStdString());
+  } catch (const card::CardRefused& refused) {
+    const QString text = Text(refused.what());
+    ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
+    return;
+  }
+  lastRoot_ = root;
+  for (const card::CardQuestion& question : plan.questions) {
+    if (!CopyAnyway(question)) return;
+  }
+  bool replace = false;
+  if (const auto changed = plan.ChangedNames(); !changed.empty()) {
+    switch (AskBox(Text(card::ReplaceQuestion(changed)), {},
+                   {{QMessageBox::Yes, QStringLiteral("Replace")},
+                    {QMessageBox::No, QStringLiteral("Keep the Card's")},
+                    {QMessageBox::Cancel, {}}})) {
+      case QMessageBox::Yes:
+        replace = true;
+        break;
+      case QMessageBox::No:
+        break;
+      default:
+        return;
+    }
+  }
+  try {
+    CopyRun run(plan, replace);
+    const card::CopyResult result = run.Run(&window_);
+    ShowEnd(root, plan, result);
+  } catch (const card::CardRefused& refused) {
+    ShowErrorBox(Text(refused.what()));
+  } catch (const card::CardCopyFailed& failed) {
+    ShowErrorBox(Text(failed.what()), Text(failed.CopiedSentence()));
+  }
+}
+
+}  // namespace orvandel::ui
