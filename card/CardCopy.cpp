@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "output/Replacement.h"
 #include "platform/Descriptor.h"
@@ -26,101 +29,185 @@ std::string Sentence(const std::vector<std::string>& names, const char* one, con
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// One file of the plan onto the card through the save's file layer, its names taken in the
-// game's folder on the card.
-class FileCopy {
- public:
-  FileCopy(const OpenedFolder& folder, const CopyOptions& options, CardProgress& progress)
-      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {}
+// Written before a batch is made durable, verified and named, at most: Cancel waits for the
+// batch, its small files are held in memory for the read-back, and each of its files holds
+// two descriptors (the file and its folder) until its rename, well within the usual 1024.
+constexpr std::uint64_t kBatchBytes = 32 << 20;
+constexpr std::size_t kBatchFiles = 256;
 
-  // Empty on success, else the message.
-  std::string Copy(const CardFile& file) {
+// Files of the plan onto the card through the save's file layer, their names taken in the
+// game's folder on the card, a batch at a time: each file written to its temporary, the card
+// flushed once and then each file (which finds little left to do), each read back, each
+// renamed, and the card and its folders flushed once more. A batch's files are reported as
+// copied only then; until then the card holds each of them whole or not at all.
+class BatchCopy {
+ public:
+  BatchCopy(const OpenedFolder& folder, const CopyOptions& options, CardProgress& progress)
+      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {}
+  BatchCopy(const BatchCopy&) = delete;
+  BatchCopy& operator=(const BatchCopy&) = delete;
+  ~BatchCopy() { Abandon(); }
+
+  bool Empty() const { return batch_.empty(); }
+  // Whether the file would take the batch past its bounds.
+  bool Full(const CardFile& file) const {
+    return !batch_.empty() && (bytes_ + file.size > kBatchBytes || batch_.size() == kBatchFiles);
+  }
+
+  // Writes the file's temporary, not yet flushed. Empty on success, else the message.
+  std::string Add(const CardFile& file) {
     const std::string failed = "While copying to " + file.target + ": ";
     const platform::Descriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source) return "While reading " + file.source + ": " + Reason(errno);
-    Replacement replacement;
+    Pending& pending = batch_.emplace_back();
+    pending.file = &file;
+    Replacement& replacement = pending.replacement;
     if (auto begun = BeginReplace(folder_, file.relative, file.executable, run_, replacement)) {
       return failed + begun.reason;
     }
     RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
-    std::string error = Write(source.get(), replacement, file, failed);
-    if (error.empty()) error = Flush(replacement, failed);
-    if (error.empty() && options_.verify) error = Verify(source.get(), replacement, file, failed);
-    if (!error.empty()) {
-      AbandonReplace(replacement);
+    if (std::string error = Write(source.get(), pending, failed); !error.empty()) {
       return error;
     }
-    if (options_.beforeWrite) options_.beforeWrite();
-    // Flushed again, which costs nothing now, and its folder after the rename.
-    if (auto committed = CommitReplace(replacement, {})) {
-      return failed + committed.reason;
-    }
+    if (auto finished = FinishReplace(replacement, {}, false)) return failed + finished.reason;
+    bytes_ += file.size;
     return {};
   }
 
+  // Makes the batch durable and named on the card. Empty on success, else the message; the
+  // files not yet renamed are then removed by Abandon.
+  std::string Commit() {
+    if (batch_.empty()) return {};
+    if (!FlushFileSystems()) {
+      for (Pending& pending : batch_) {
+        if (const int err = FlushFile(pending.replacement.handle.get())) {
+          return "While copying to " + pending.file->target + ": " + Reason(err);
+        }
+      }
+    }
+    if (options_.verify) {
+      for (Pending& pending : batch_) {
+        if (std::string error = Verify(pending); !error.empty()) return error;
+      }
+    }
+    for (Pending& pending : batch_) {
+      if (options_.beforeWrite) options_.beforeWrite();
+      if (auto renamed = RenameReplace(pending.replacement, false)) {
+        return "While copying to " + pending.file->target + ": " + renamed.reason;
+      }
+    }
+    // The renames, on the card; a folder that cannot be flushed changes nothing.
+    if (!FlushFileSystems()) {
+      std::set<std::pair<dev_t, ino_t>> flushed;
+      for (const Pending& pending : batch_) {
+        const struct stat& st = pending.replacement.directorySt;
+        if (flushed.emplace(st.st_dev, st.st_ino).second) {
+          (void)FlushFile(pending.replacement.directoryFd);
+        }
+      }
+    }
+    batch_.clear();
+    bytes_ = 0;
+    heldBytes_ = 0;
+    return {};
+  }
+
+  void Abandon() {
+    for (Pending& pending : batch_) AbandonReplace(pending.replacement);
+    batch_.clear();
+    bytes_ = 0;
+    heldBytes_ = 0;
+  }
+
  private:
-  std::string Write(int source, Replacement& replacement, const CardFile& file,
-                    const std::string& failed) {
-    bool first = true;
-    whole_ = false;
-    for (;;) {
+  struct Pending {
+    const CardFile* file = nullptr;
+    Replacement replacement;
+    bool held = false;  // the whole file is in held_, from heldAt
+    std::size_t heldAt = 0, size = 0;
+  };
+
+  // Each file system the batch's folders are on (one, unless a folder of the card is a link).
+  bool FlushFileSystems() {
+    std::set<dev_t> devices;
+    bool flushed = true;
+    for (const Pending& pending : batch_) {
+      if (devices.insert(pending.replacement.directorySt.st_dev).second) {
+        flushed = FlushFileSystem(pending.replacement.directoryFd) && flushed;
+      }
+    }
+    return flushed;
+  }
+
+  std::string Write(int source, Pending& pending, const std::string& failed) {
+    const CardFile& file = *pending.file;
+    Replacement& replacement = pending.replacement;
+    for (bool first = true;; first = false) {
       const auto read = platform::ReadInto(source, out_.data(), out_.size());
       if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
-      if (read.bytes == 0) return {};
+      if (read.bytes == 0) {
+        Hold(pending, first, 0);
+        return {};
+      }
       if (options_.beforeWrite) options_.beforeWrite();
       if (const int err = platform::WriteAll(replacement.handle.get(), out_.data(), read.bytes)) {
         return failed + Reason(err);
       }
       progress_.bytesDone += read.bytes;
       if (options_.progress) options_.progress(progress_);
-      whole_ = first && read.bytes < out_.size();  // the buffer holds the whole file
-      first = false;
-      if (read.bytes < out_.size()) return {};
+      if (read.bytes < out_.size()) {
+        Hold(pending, first, read.bytes);
+        return {};
+      }
     }
   }
 
-  std::string Flush(Replacement& replacement, const std::string& failed) {
-    while (::fsync(replacement.handle.get()) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EINVAL)
-        return failed + Reason(errno);  // EINVAL: a file system that cannot flush
-      break;
-    }
-    return {};
+  // A file that fit the buffer is kept for the read-back, which then reads only the card. The
+  // batch's bounds bound what is held, in one buffer for the whole copy.
+  void Hold(Pending& pending, bool whole, std::size_t size) {
+    if (!options_.verify || !whole || heldBytes_ + size > kBatchBytes) return;
+    if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kBatchBytes);
+    std::copy_n(out_.data(), size, held_.get() + heldBytes_);
+    pending.held = true;
+    pending.heldAt = heldBytes_;
+    pending.size = size;
+    heldBytes_ += size;
   }
 
   // Dropped from the cache, then read through a descriptor of its own (a FUSE driver may
-  // answer the writing one from its buffers), so the bytes come from the card. A file that fit
-  // the buffer is compared with it, without reading the source again.
-  std::string Verify(int source, Replacement& replacement, const CardFile& file,
-                     const std::string& failed) {
+  // answer the writing one from its buffers), so the bytes come from the card; a file too large
+  // to be held is read again from the save folder, from the cache as the write just read it.
+  std::string Verify(Pending& pending) {
+    const CardFile& file = *pending.file;
+    Replacement& replacement = pending.replacement;
+    const std::string failed = "While copying to " + file.target + ": ";
     (void)::posix_fadvise(replacement.handle.get(), 0, 0, POSIX_FADV_DONTNEED);
     if (options_.beforeReadBack) {
       options_.beforeReadBack(file.target.substr(0, file.target.rfind('/') + 1) +
                               replacement.temporary);
     }
-    const std::size_t held = whole_ ? file.size : 0;
-    if (!whole_ && ::lseek(source, 0, SEEK_SET) != 0) {
-      return "While reading " + file.source + ": " + Reason(errno);
-    }
+    const bool held = pending.held;
+    const platform::Descriptor source(held ? -1
+                                           : ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!held && !source) return "While reading " + file.source + ": " + Reason(errno);
     const platform::Descriptor card(
         ::openat(replacement.directoryFd, replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!card) return failed + Reason(errno);
     (void)::posix_fadvise(card.get(), 0, 0, POSIX_FADV_DONTNEED);
     for (;;) {
-      const auto read = whole_ ? platform::ReadResult{held, 0}
-                               : platform::ReadInto(source, out_.data(), out_.size());
+      const char* bytes = held ? held_.get() + pending.heldAt : out_.data();
+      const auto read = held ? platform::ReadResult{pending.size, 0}
+                             : platform::ReadInto(source.get(), out_.data(), out_.size());
       if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
       // One byte more than the source gave: a longer file on the card shows.
       const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes + 1);
       if (back.error) return failed + Reason(back.error);
-      if (back.bytes != read.bytes ||
-          !std::equal(out_.begin(), out_.begin() + static_cast<long>(read.bytes), back_.begin())) {
+      if (back.bytes != read.bytes || !std::equal(bytes, bytes + read.bytes, back_.data())) {
         return file.relative +
                " on the card differs from the save folder's after writing: the card or its "
                "reader may be failing";
       }
-      if (whole_ || read.bytes < out_.size()) return {};
+      if (held || read.bytes < out_.size()) return {};
     }
   }
 
@@ -129,7 +216,10 @@ class FileCopy {
   CardProgress& progress_;
   ReplaceRun run_;
   std::vector<char> out_, back_;
-  bool whole_ = false;  // out_ holds the whole of the file just written
+  std::deque<Pending> batch_;  // a deque: a Replacement is not moved once begun
+  std::uint64_t bytes_ = 0;
+  std::unique_ptr<char[]> held_;
+  std::size_t heldBytes_ = 0;  // of the batch, in held_
 };
 
 bool Written(const CardFile& file, bool replaceChanged) {
@@ -157,11 +247,14 @@ std::string CardCopyFailed::CopiedSentence() const {
 CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
   CardProgress progress;
   std::vector<const CardFile*> toWrite;
+  std::size_t threeFrom = 0;  // in toWrite: where the three files begin
   CopyResult result;
-  for (const CardFile& file : plan.files) {
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    const CardFile& file = plan.files[i];
     if (Written(file, options.replaceChanged)) {
       toWrite.push_back(&file);
       progress.bytesTotal += file.size;
+      if (i < plan.gameOwnFiles) threeFrom = toWrite.size();
     } else if (file.state == CardFile::State::Same) {
       ++result.unchanged;
     } else {
@@ -195,23 +288,36 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
   if (auto opened = OpenFolder(plan.folder, folder)) {
     throw CardCopyFailed("While opening " + plan.folder + ": " + opened.reason, {}, remaining(0));
   }
-  FileCopy copy(folder, options, progress);
-  for (std::size_t i = 0; i < toWrite.size(); ++i) {
+  BatchCopy batch(folder, options, progress);
+  std::size_t batchFrom = 0;  // in toWrite: the batch's first file
+  const auto commit = [&](std::size_t end) {
+    if (const std::string error = batch.Commit(); !error.empty()) {
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
+    }
+    for (; batchFrom < end; ++batchFrom) {
+      const CardFile& file = *toWrite[batchFrom];
+      result.copied.push_back(file.relative);
+      ++(file.state == CardFile::State::New ? result.added : result.replaced);
+    }
+    progress.filesDone = end;
+  };
+  std::size_t i = 0;
+  for (; i < toWrite.size(); ++i) {
     const CardFile& file = *toWrite[i];
     if (options.cancelled && options.cancelled()) {
       result.cancelled = true;
-      result.notCopied = remaining(i);
       break;
     }
+    // The three files in a batch of their own, once the game's files are durably on the card.
+    if (!batch.Empty() && (batch.Full(file) || i == threeFrom)) commit(i);
     progress.current = file.relative;
     if (options.progress) options.progress(progress);
-    if (const std::string error = copy.Copy(file); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(i));
+    if (const std::string error = batch.Add(file); !error.empty()) {
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
     }
-    ++progress.filesDone;
-    result.copied.push_back(file.relative);
-    ++(file.state == CardFile::State::New ? result.added : result.replaced);
   }
+  commit(i);
+  if (result.cancelled) result.notCopied = remaining(i);
   progress.current.clear();
   if (options.progress) options.progress(progress);
   return result;

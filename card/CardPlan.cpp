@@ -431,6 +431,7 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
         ListedNames(planner.inTheWay()) + ".");
   }
   plan.files = std::move(planner.files());
+  plan.gameOwnFiles = plan.files.size();
   // The three files last: a copy cut short leaves no new script starting an old game.
   for (const std::string name : {kEmulatorConfigName, kMapperFileName, settings.GameName.c_str()}) {
     if (auto file = planner.gameFiles().extract(name))

@@ -50,6 +50,7 @@ struct CardPlan {
   std::string folder;       // the destination's full path
   std::vector<std::string> newFolders;  // to be made, outermost first
   std::vector<CardFile> files;          // in the order they are written: the game's own first
+  std::size_t gameOwnFiles = 0;         // how many come before the three files
   std::vector<CardQuestion> questions;
   // Free bytes where the system knows them, and the bytes the copy takes there.
   bool spaceKnown = false;

@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -207,6 +210,19 @@ FileFailure CheckWritable(const Found& found, bool executable, ReplaceRun& run, 
 // How a file system without permission bits (FAT, exFAT) refuses to set them.
 bool HoldsNoModes(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
 
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+
+// syncfs reports the file system's write errors from Linux 5.8 on; before, it said nothing.
+bool SyncfsReportsErrors() {
+  static const bool reports = [] {
+    struct utsname name {};
+    unsigned major = 0, minor = 0;
+    return ::uname(&name) == 0 && std::sscanf(name.release, "%u.%u", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+  }();
+  return reports;
+}
+
 }  // namespace
 
 bool ReplaceRun::NeedsCleaning(const struct stat& folder) const {
@@ -284,7 +300,7 @@ void RemoveStaleTemporaries(const Replacement& file, ReplaceRun& run) {
                                                           EntryKind::File, file.temporary));
 }
 
-FileFailure CommitReplace(Replacement& file, std::string_view bytes) {
+FileFailure FinishReplace(Replacement& file, std::string_view bytes, bool flush) {
   const int fd = file.handle.get();
   int err = platform::WriteAll(fd, bytes.data(), bytes.size());
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
@@ -303,16 +319,16 @@ FileFailure CommitReplace(Replacement& file, std::string_view bytes) {
     if (!HoldsNoModes(errno)) err = errno;
     break;
   }
-  while (err == 0 && ::fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
-    break;
-  }
+  if (err == 0 && flush) err = FlushFile(fd);
+  if (err != 0) AbandonReplace(file);
+  return err != 0 ? FailureOf(err) : FileFailure{};
+}
+
+FileFailure RenameReplace(Replacement& file, bool flushFolder) {
   // The lock stays on a second descriptor until the rename: once unlocked, the file would be
   // another save's to clean up. The close still reports what it alone can tell.
-  const Descriptor holder(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  const int closed = file.handle.Close();
-  if (err == 0) err = closed;
+  const Descriptor holder(::fcntl(file.handle.get(), F_DUPFD_CLOEXEC, 0));
+  int err = file.handle.Close();
   const int dir = file.directoryFd;
   const char* temporary = file.temporary.c_str();
   if (err == 0 && ::renameat(dir, temporary, dir, file.target.c_str()) != 0) err = errno;
@@ -320,9 +336,28 @@ FileFailure CommitReplace(Replacement& file, std::string_view bytes) {
   file.temporary.clear();
   if (err != 0) return FailureOf(err);
   // The rename has happened; a directory that cannot be flushed changes nothing.
-  while (::fsync(dir) != 0 && errno == EINTR) {
-  }
+  if (flushFolder) (void)FlushFile(dir);
   return {};
+}
+
+FileFailure CommitReplace(Replacement& file, std::string_view bytes) {
+  if (auto failed = FinishReplace(file, bytes, true)) return failed;
+  return RenameReplace(file, true);
+}
+
+int FlushFile(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EINVAL ? 0 : errno;  // EINVAL: a file system that cannot flush
+  }
+  return 0;
+}
+
+bool FlushFileSystem(int fd) {
+  struct statfs fs {};
+  // A FUSE driver is not asked by syncfs to write its buffers out; only fsync reaches it.
+  if (!SyncfsReportsErrors() || ::fstatfs(fd, &fs) != 0 || fs.f_type == kFuseMagic) return false;
+  return ::syncfs(fd) == 0;
 }
 
 void AbandonReplace(Replacement& file) {

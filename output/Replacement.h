@@ -98,6 +98,20 @@ FileFailure BeginReplace(const OpenedFolder& folder, const std::string& name, bo
 // flushes the directory, so the file is on disk once it returns. On failure the temporary
 // file is gone and the target as it was.
 FileFailure CommitReplace(Replacement& file, std::string_view bytes);
+// CommitReplace in two steps, for a run of files made durable together: the first writes the
+// bytes and sets the bits, flushing the file only where asked, and keeps it held; the second
+// renames it over the target, flushing the directory only where asked. Whoever skips a flush
+// flushes the file system (FlushFileSystem), or where that fails each file (FlushFile), before
+// relying on it. On failure either leaves the temporary file gone and the target as it was.
+FileFailure FinishReplace(Replacement& file, std::string_view bytes, bool flush);
+FileFailure RenameReplace(Replacement& file, bool flushFolder);
+// fsync: 0, or the errno; a file system that cannot flush counts as flushed.
+int FlushFile(int fd);
+// Writes out the whole file system that holds fd, its files and directories, with one syncfs:
+// true when it did and no write failed. False where it cannot tell: a write failed (maybe
+// another program's), a FUSE driver (which syncfs does not reach) or a system whose syncfs
+// reports no errors; each file is then flushed on its own, which names the one that failed.
+bool FlushFileSystem(int fd);
 // Closes and removes the temporary file.
 void AbandonReplace(Replacement& file);
 // Removes the temporary files in the target's directory that no live save holds: those of

@@ -448,28 +448,39 @@ TEST(FatCard, AFullCardStopsTheCopyWithNoCutFile) {
 }
 
 // The card pulled out of its reader while a file is being written: the message names that
-// file, and the files reported as copied are the ones written before it.
+// file, and the files reported as copied are the ones durably on the card before it. The
+// game's files go in one batch, named on the card together; the three files follow in
+// another.
 TEST(FatCard, APulledCardStopsTheCopyAndReportsOnlyWhatWasCopied) {
   if (!test::FatCard::Usable()) return;
-  test::ScratchDir dir;
-  MakeSave("save");
-  test::FatCard card(dir.path());
-  fs::create_directories(card.root() / "dosbox");
-  const auto plan = PlanCardCopy("save", test::FullSettings(), card.root().string());
-  CopyOptions options;
-  options.progress = [&](const card::CardProgress& p) {
-    if (p.current == "KEEN4E.EXE") card.Pull();
+  const struct {
+    std::string pulledAt, copied;
+  } rows[] = {
+      {"KEEN4E.EXE", "No file was copied."},
+      {"dosbox.conf",
+       "DATA/LEVEL1.DAT, KEEN.LNK and KEEN4E.EXE were copied; dosbox.conf, mapper.txt and "
+       "keen.gpe were not."},
   };
-  try {
-    CopyToCard(plan, options);
-    FAIL() << "a pulled card went unseen";
-  } catch (const CardCopyFailed& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with(
-        "While copying to " + (card.root() / "dosbox/games/keen/KEEN4E.EXE").string() + ": "))
-        << e.what();
-    EXPECT_EQ(e.CopiedSentence(),
-              "DATA/LEVEL1.DAT and KEEN.LNK were copied; KEEN4E.EXE, dosbox.conf, mapper.txt and "
-              "keen.gpe were not.");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pulledAt);
+    test::ScratchDir dir;
+    MakeSave("save");
+    test::FatCard card(dir.path());
+    fs::create_directories(card.root() / "dosbox");
+    const auto plan = PlanCardCopy("save", test::FullSettings(), card.root().string());
+    CopyOptions options;
+    options.progress = [&](const card::CardProgress& p) {
+      if (p.current == row.pulledAt) card.Pull();
+    };
+    try {
+      CopyToCard(plan, options);
+      ADD_FAILURE() << "a pulled card went unseen";
+    } catch (const CardCopyFailed& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(
+          "While copying to " + (card.root() / "dosbox/games/keen" / row.pulledAt).string() + ": "))
+          << e.what();
+      EXPECT_EQ(e.CopiedSentence(), row.copied);
+    }
   }
 }
 
