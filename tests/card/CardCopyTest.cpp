@@ -257,6 +257,25 @@ TEST_P(CardTest, CancelStopsBetweenFilesAndSaysWhatIsOnTheCard) {
   EXPECT_EQ(Card(), Expected(expected));
 }
 
+// More files than one batch holds: a cancel in the second batch leaves on the card, and
+// reports, every file before it, each byte for byte, and nothing after it.
+TEST_P(CardTest, ACancelPastTheFirstBatchKeepsEveryFileBeforeIt) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "DATA/F" + std::to_string(1000 + i) + ".DAT";
+    WriteFile(save_ / name, "bytes of " + name);
+  }
+  CopyOptions options;
+  int asked = 0;
+  options.cancelled = [&] { return ++asked > 280; };
+  const auto result = CopyToCard(Plan(), options);
+  ASSERT_TRUE(result.cancelled);
+  ASSERT_EQ(result.copied.size(), 280u);
+  ASSERT_EQ(result.notCopied.size(), 26u);
+  std::map<std::string, std::string> expected{{"DATA", kFolder}};
+  for (const std::string& name : result.copied) expected[name] = "file " + ReadFile(save_ / name);
+  EXPECT_EQ(Snapshot(root_ / "dosbox/games/keen"), expected);  // no other file, no temporary
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEachCard, CardTest, ::testing::Values(Card::Folder, Card::Fat),
                          ::testing::PrintToStringParamName());
 
