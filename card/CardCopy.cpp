@@ -34,6 +34,7 @@ std::string Reason(int err) { return std::strerror(err); }
 // two descriptors (the file and its folder) until its rename, well within the usual 1024.
 constexpr std::uint64_t kBatchBytes = 32 << 20;
 constexpr std::size_t kBatchFiles = 256;
+constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
 
 // Files of the plan onto the card through the save's file layer, their names taken in the
 // game's folder on the card, a batch at a time: each file written to its temporary, the card
@@ -139,39 +140,37 @@ class BatchCopy {
     return flushed;
   }
 
+  // A file that fits the buffer is read into the batch's held bytes, where the read-back
+  // finds it and then reads only the card. The batch's bounds bound them, in one buffer for the
+  // whole copy.
   std::string Write(int source, Pending& pending, const std::string& failed) {
     const CardFile& file = *pending.file;
     Replacement& replacement = pending.replacement;
-    for (bool first = true;; first = false) {
-      const auto read = platform::ReadInto(source, out_.data(), out_.size());
-      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
-      if (read.bytes == 0) {
-        Hold(pending, first, 0);
-        return {};
-      }
-      if (options_.beforeWrite) options_.beforeWrite();
-      if (const int err = platform::WriteAll(replacement.handle.get(), out_.data(), read.bytes)) {
-        return failed + Reason(err);
-      }
-      progress_.bytesDone += read.bytes;
-      if (options_.progress) options_.progress(progress_);
-      if (read.bytes < out_.size()) {
-        Hold(pending, first, read.bytes);
-        return {};
-      }
+    char* buffer = out_.data();
+    if (options_.verify && heldBytes_ + kChunk <= kHeldBytes) {
+      if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
+      buffer = held_.get() + heldBytes_;
     }
-  }
-
-  // A file that fit the buffer is kept for the read-back, which then reads only the card. The
-  // batch's bounds bound what is held, in one buffer for the whole copy.
-  void Hold(Pending& pending, bool whole, std::size_t size) {
-    if (!options_.verify || !whole || heldBytes_ + size > kBatchBytes) return;
-    if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kBatchBytes);
-    std::copy_n(out_.data(), size, held_.get() + heldBytes_);
-    pending.held = true;
-    pending.heldAt = heldBytes_;
-    pending.size = size;
-    heldBytes_ += size;
+    for (bool first = true;; first = false) {
+      const auto read = platform::ReadInto(source, buffer, kChunk);
+      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
+      if (read.bytes > 0) {
+        if (options_.beforeWrite) options_.beforeWrite();
+        if (const int err = platform::WriteAll(replacement.handle.get(), buffer, read.bytes)) {
+          return failed + Reason(err);
+        }
+        progress_.bytesDone += read.bytes;
+        if (options_.progress) options_.progress(progress_);
+      }
+      if (read.bytes == kChunk) continue;
+      if (first && buffer != out_.data()) {
+        pending.held = true;
+        pending.heldAt = heldBytes_;
+        pending.size = read.bytes;
+        heldBytes_ += read.bytes;
+      }
+      return {};
+    }
   }
 
   // Dropped from the cache, then read through a descriptor of its own (a FUSE driver may
