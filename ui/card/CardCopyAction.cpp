@@ -84,15 +84,7 @@ class CopyRun {
       dialog.setLabelText(QStringLiteral("Stopping after %1\u2026").arg(Text(p.current)));
       return;
     }
-    dialog.setLabelText(
-        QStringLiteral("%1\n%2 of %3 files, %4 of %5")
-            .arg(Text(p.current))
-            .arg(std::min(p.filesDone + 1, p.filesTotal))
-            .arg(p.filesTotal)
-            .arg(Text(card::ByteText(p.bytesDone)), Text(card::ByteText(p.bytesTotal))));
-    const double part =
-        p.bytesTotal ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal) : 0;
-    dialog.setValue(static_cast<int>(part * 999));
+    ShowCardProgress(dialog, p);
   }
 
   const card::CardPlan& plan_;
