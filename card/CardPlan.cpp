@@ -19,6 +19,7 @@
 #include "output/GameFileWriters.h"
 #include "output/Replacement.h"
 #include "platform/AsciiCase.h"
+#include "platform/Descriptor.h"
 #include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
 
@@ -124,25 +125,19 @@ struct Offences {
 };
 
 bool SameBytes(const std::string& a, const std::string& b) {
-  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fa < 0) return false;
-  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fb < 0) {
-    ::close(fa);
-    return false;
-  }
+  const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::Descriptor fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fa || !fb) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
-  bool same = true;
-  while (same) {
-    const auto a = platform::ReadInto(fa, x.data(), x.size());
-    const auto b = platform::ReadInto(fb, y.data(), y.size());
-    same = a.error == 0 && b.error == 0 && a.bytes == b.bytes &&
-           std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin());
-    if (a.bytes < x.size()) break;
+  while (true) {
+    const auto a = platform::ReadInto(fa.get(), x.data(), x.size());
+    const auto b = platform::ReadInto(fb.get(), y.data(), y.size());
+    if (a.error != 0 || b.error != 0 || a.bytes != b.bytes ||
+        !std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin())) {
+      return false;
+    }
+    if (a.bytes < x.size()) return true;
   }
-  ::close(fa);
-  ::close(fb);
-  return same;
 }
 
 class Planner {
