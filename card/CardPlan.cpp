@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "output/Replacement.h"
 #include "platform/AsciiCase.h"
 #include "platform/Descriptor.h"
+#include "platform/PathParts.h"
 #include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
 
@@ -30,19 +32,6 @@ namespace {
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir + (dir.back() == '/' ? "" : "/") + name;
-}
-
-// The parts of a directory setting as the script's shell reads them: empty parts and "."
-// change nothing.
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t at = 0; at <= path.size();) {
-    const auto end = std::min(path.find('/', at), path.size());
-    const std::string part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    at = end + 1;
-  }
-  return parts;
 }
 
 std::vector<std::string> ListNames(const std::string& dir, bool* unreadable = nullptr) {
@@ -301,9 +290,9 @@ void CheckCardRoot(const std::string& root) {
 // Finds the destination on the card, taking a folder it holds under another case, and asks
 // about that and about the emulator beside the DosBox Directory.
 void PlaceDestination(const GameSettings& settings, CardPlan& plan) {
-  const std::vector<std::string> dosbox = PathParts(settings.DosBoxDir);
-  std::vector<std::string> parts = dosbox;
-  for (std::string& part : PathParts(settings.GameDir)) parts.push_back(std::move(part));
+  const std::deque<std::string> dosbox = platform::PathParts(settings.DosBoxDir);
+  std::deque<std::string> parts = dosbox;
+  for (std::string& part : platform::PathParts(settings.GameDir)) parts.push_back(std::move(part));
   Offences offences;
   for (const std::string& part : parts) {
     if (part == "..") {
@@ -403,7 +392,7 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
   plan.cardRoot = cardRoot;
   CheckCardRoot(cardRoot);
   PlaceDestination(settings, plan);
-  const std::vector<std::string> game = PathParts(settings.GameDir);
+  const std::deque<std::string> game = platform::PathParts(settings.GameDir);
   plan.gameName = game.empty() ? settings.GameName : game.back();
 
   const std::string_view word = DosCommandWord(settings.GameExe);
