@@ -24,6 +24,7 @@
 #include "platform/PathParts.h"
 #include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
+#include "trial/TryFolder.h"
 
 namespace orvandel::card {
 
@@ -200,9 +201,7 @@ class Planner {
 
   // No temporary file of a save, no try folder, and of the dot-files only a launch script.
   bool Wanted(const std::string& name, bool top) const {
-    if (name.starts_with(kTemporaryPrefix) || name.starts_with("orvandel-try-")) {
-      return false;
-    }
+    if (IsTemporaryName(name) || TryFolder::kShape.Matches(name)) return false;
     return name.front() != '.' || (top && name == settings_.GameName);
   }
 
