@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -130,19 +129,14 @@ bool CopyAnyway(const card::CardQuestion& question) {
 }
 
 void ShowEnd(const QString& root, const card::CardPlan& plan, const card::CopyResult& result) {
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Orvandel"),
-                  Text(card::EndMessage(plan, result)), QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("CardCopied"));
-  QPushButton* eject = nullptr;
-  if (CanEject(root)) {
-    eject = box.addButton(QStringLiteral("&Eject"), QMessageBox::AcceptRole);
-    eject->setObjectName(QStringLiteral("EjectCard"));
-  } else {
-    box.setInformativeText(
-        QStringLiteral("The card may be removed once the system shows it unmounted."));
+  const QString text = Text(card::EndMessage(plan, result));
+  const QString name = QStringLiteral("CardCopied");
+  if (!CanEject(root)) {
+    ShowDoneBox(name, text,
+                QStringLiteral("The card may be removed once the system shows it unmounted."));
+    return;
   }
-  box.exec();
-  if (eject && box.clickedButton() == eject) {
+  if (ShowDoneBox(name, text, {}, QStringLiteral("&Eject"), QStringLiteral("EjectCard"))) {
     if (const QString why = EjectCard(root); !why.isEmpty()) {
       ShowErrorBox(QStringLiteral("The card could not be ejected."), why);
     }
