@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace orvandel::ui {
@@ -168,6 +169,18 @@ QString Cannot(const char* doing, const QString& folder, const std::string& why)
                   .arg(QLatin1String(doing), folder, QString::fromLocal8Bit(why)));
 }
 
+// Keeps the calling thread off one processor where it may run on others: a new thread is often
+// started on its maker's, where it takes the time the window's building would have.
+void KeepOff(int processor) {
+  cpu_set_t allowed;
+  if (processor < 0 || processor >= CPU_SETSIZE ||
+      ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return;
+  }
+  CPU_CLR(processor, &allowed);
+  if (CPU_COUNT(&allowed) > 0) ::sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 }  // namespace
 
 StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch reading)
@@ -201,9 +214,11 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
   // A reason's words are the start's, not those of the locale the application object sets
   // meanwhile.
   locale_ = ::duplocale(LC_GLOBAL_LOCALE);
+  if (reading == std::launch::async) windowProcessor_ = ::sched_getcpu();
   try {
     reading_ = std::async(reading, &StartPreparation::Read, this);
   } catch (const std::system_error&) {
+    windowProcessor_ = -1;
     reading_ = std::async(std::launch::deferred, &StartPreparation::Read, this);  // no thread
   }
   former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -222,6 +237,7 @@ StartPreparation::~StartPreparation() {
 }
 
 LoadedGameConfig StartPreparation::Read() {
+  KeepOff(windowProcessor_);
   const locale_t before = locale_ ? ::uselocale(locale_) : nullptr;
   struct Restore {
     locale_t before;

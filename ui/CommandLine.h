@@ -86,6 +86,7 @@ class StartPreparation {
   std::optional<ReadableFolder> readable_;
   std::string script_;
   locale_t locale_ = nullptr;  // the C library's locale at the start, the reading's
+  int windowProcessor_ = -1;   // where the window is built, when the reading has a thread
   std::future<LoadedGameConfig> reading_;
   platform::Descriptor former_;  // the current directory before FOLDER was entered
   int enterError_ = 0;
