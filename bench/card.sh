@@ -25,6 +25,9 @@ seconds() { # command... : its wall time
   echo "$end - $start" | bc
 }
 
+copy_floor() { cp -r "$save" "$card/game" && sync -f "$card"; }
+read_copied() { cat "$card"/*/*/*/DATA/*.DAT; }
+
 printf '| Card | cp -r + sync -f | copy, no read-back | ratio | copy, read back | ratio | one read of the copied bytes |\n'
 for under in /dev/shm "${ORVANDEL_DISK_DIR:-$PWD}"; do
   card=$(mktemp -d -p "$under")
@@ -32,14 +35,14 @@ for under in /dev/shm "${ORVANDEL_DISK_DIR:-$PWD}"; do
   floor=() plain=() verified=() reads=()
   for _ in $(seq "$runs"); do
     rm -rf "${card:?}"/*
-    floor+=("$(seconds bash -c 'cp -r "$1" "$2/game" && sync -f "$2"' _ "$save" "$card")")
+    floor+=("$(seconds copy_floor)")
     rm -rf "${card:?}"/*
     plain+=("$("$program" "$save" "$card" no-verify)")
     rm -rf "${card:?}"/*
     verified+=("$("$program" "$save" "$card" verify)")
     # What the read-back may cost: one read of the bytes, from the card past the cache.
     for f in "$card"/*/*/*/DATA/*.DAT; do dd if="$f" iflag=nocache count=0 status=none; done
-    reads+=("$(seconds bash -c 'cat "$1"/*/*/*/DATA/*.DAT' _ "$card")")
+    reads+=("$(seconds read_copied)")
   done
   f=$(printf '%s\n' "${floor[@]}" | median)
   p=$(printf '%s\n' "${plain[@]}" | median)

@@ -62,9 +62,10 @@ if command -v valgrind >/dev/null; then
   for p in "${programs[@]}"; do
     rm -f "$work"/callgrind.out.*
     # The part up to the quit the first screen asks for is written as its own dump.
-    # The dump is written before the exit, so a run killed in a hung exit still counts.
+    # The dump is written before the exit, so a run killed in a hung exit (Wayland, under
+    # valgrind, hangs there more often than not) still counts.
     # shellcheck disable=SC2086
-    timeout -s KILL 300 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
+    timeout -s KILL 120 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
       --dump-before='QCoreApplication::quit*' $p >/dev/null 2>&1 || true
     count=$(awk '/^(summary|totals):/ {print $2; exit}' "$work"/callgrind.out.*.1 2>/dev/null || true)
     instructions+=("${count:-0}")

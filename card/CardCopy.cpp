@@ -52,7 +52,7 @@ class FileCopy {
     }
     if (options_.beforeWrite) options_.beforeWrite();
     // Flushed again, which costs nothing now, and its folder after the rename.
-    if (auto committed = CommitReplace(replacement, {}, Durability::Flushed)) {
+    if (auto committed = CommitReplace(replacement, {})) {
       return failed + committed.reason;
     }
     return {};

@@ -284,7 +284,7 @@ void RemoveStaleTemporaries(const Replacement& file, ReplaceRun& run) {
                                                           EntryKind::File, file.temporary));
 }
 
-FileFailure CommitReplace(Replacement& file, std::string_view bytes, Durability durability) {
+FileFailure CommitReplace(Replacement& file, std::string_view bytes) {
   const int fd = file.handle.get();
   int err = platform::WriteAll(fd, bytes.data(), bytes.size());
   // Owner first: changing it clears set-user-ID bits that the mode then restores. A file
@@ -303,7 +303,7 @@ FileFailure CommitReplace(Replacement& file, std::string_view bytes, Durability 
     if (!HoldsNoModes(errno)) err = errno;
     break;
   }
-  while (err == 0 && durability == Durability::Flushed && ::fsync(fd) != 0) {
+  while (err == 0 && ::fsync(fd) != 0) {
     if (errno == EINTR) continue;
     if (errno != EINVAL) err = errno;  // EINVAL: a file system that cannot flush
     break;
@@ -320,7 +320,7 @@ FileFailure CommitReplace(Replacement& file, std::string_view bytes, Durability 
   file.temporary.clear();
   if (err != 0) return FailureOf(err);
   // The rename has happened; a directory that cannot be flushed changes nothing.
-  while (durability == Durability::Flushed && ::fsync(dir) != 0 && errno == EINTR) {
+  while (::fsync(dir) != 0 && errno == EINTR) {
   }
   return {};
 }

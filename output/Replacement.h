@@ -61,11 +61,6 @@ class ReplaceRun {
   std::vector<std::pair<dev_t, ino_t>> cleaned_;
 };
 
-enum class Durability {
-  Flushed,    // on disk once the save returns: each file and its directory flushed
-  Unflushed,  // whole under its name, but maybe only in memory yet
-};
-
 // The folder the names are taken in, open for a run of replacements.
 struct OpenedFolder {
   platform::Descriptor fd;
@@ -100,8 +95,9 @@ FileFailure CheckLinks(const OpenedFolder& folder, const std::string& name, Repl
 FileFailure BeginReplace(const OpenedFolder& folder, const std::string& name, bool executable,
                          ReplaceRun& run, Replacement& file);
 // Writes the bytes, flushes the temporary file, closes it, renames it over the target and
-// flushes the directory. On failure the temporary file is gone and the target as it was.
-FileFailure CommitReplace(Replacement& file, std::string_view bytes, Durability durability);
+// flushes the directory, so the file is on disk once it returns. On failure the temporary
+// file is gone and the target as it was.
+FileFailure CommitReplace(Replacement& file, std::string_view bytes);
 // Closes and removes the temporary file.
 void AbandonReplace(Replacement& file);
 // Removes the temporary files in the target's directory that no live save holds: those of

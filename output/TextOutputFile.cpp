@@ -50,7 +50,7 @@ void TextOutputFile::Write(std::string_view text) {
 void TextOutputFile::Close() {
   if (!open_) throw OutputError(kFileNotOpen);
   open_ = false;
-  const FileFailure failed = CommitReplace(file_, bytes_, Durability::Flushed);
+  const FileFailure failed = CommitReplace(file_, bytes_);
   bytes_.clear();
   if (failed) Fail(failed);
 }

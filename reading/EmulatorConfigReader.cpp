@@ -126,6 +126,11 @@ std::optional<std::string> ListItem(Kind kind, std::string_view held) {
   return n ? std::optional(std::to_string(*n)) : std::nullopt;
 }
 
+// What DOSBox runs with for the key: its line's value as DOSBox holds it, or its default.
+std::string Held(const Setting& setting, const Value& value) {
+  return value.line ? Held(setting.kind, value.text) : std::string(setting.byDefault);
+}
+
 std::string KeyLine(const Setting& setting, const Value& value) {
   return std::string(setting.key) + "=" + Quoted(value.text);
 }
@@ -137,8 +142,7 @@ std::string NoLine(const Setting& setting) {
 
 std::optional<int> ListPick(std::span<const std::string_view> items, const Setting& setting,
                             const Value& value, std::string_view owner, FileNotes& notes) {
-  const std::string held =
-      value.line ? Held(setting.kind, value.text) : std::string(setting.byDefault);
+  const std::string held = Held(setting, value);
   const auto item = ListItem(setting.kind, held);
   const auto found = item ? std::find(items.begin(), items.end(), *item) : items.end();
   const std::string none = "not one of " + std::string(owner) + " values; nothing picked";
@@ -159,8 +163,7 @@ std::optional<int> ListPick(std::span<const std::string_view> items, const Setti
 }
 
 void TakeSbType(const Setting& setting, const Value& value, GameSettings& s, FileNotes& notes) {
-  const std::string held =
-      value.line ? Held(setting.kind, value.text) : std::string(setting.byDefault);
+  const std::string held = Held(setting, value);
   s.SoundBlaster = held != "none";
   if (!value.line) {
     notes.Add(0, NoLine(setting) + " is shown as SoundBlaster on");
@@ -174,8 +177,7 @@ void TakeSbType(const Setting& setting, const Value& value, GameSettings& s, Fil
 }
 
 void TakeFlag(const Setting& setting, const Value& value, GameSettings& s, FileNotes& notes) {
-  const std::string held =
-      value.line ? Held(setting.kind, value.text) : std::string(setting.byDefault);
+  const std::string held = Held(setting, value);
   s.*setting.flag = held == "true";
   if (!value.line) {
     notes.Add(0, NoLine(setting) + " is shown");

@@ -16,6 +16,10 @@ ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-forma
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
   dosfstools fusefat)
 
+# The benchmarks and the start-up measurement build with these too.
+# shellcheck disable=SC2034  # used by the scripts that source this file
+ORVANDEL_BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev)
+
 orvandel_install_missing() {
   local missing=() pkg
   for pkg in "$@"; do

@@ -230,8 +230,8 @@ std::vector<std::string> LastLines(std::string_view output, bool cut) {
 }  // namespace
 
 GameTry::~GameTry() {
-  if (report_ < 0) return;
-  ::close(report_);
+  if (!report_) return;
+  report_.Close();
   // A watcher still running is left to finish on its own; it is reaped with this program.
   ::waitpid(watcher_, nullptr, WNOHANG);
 }
@@ -273,26 +273,25 @@ int GameTry::Start(const GameSettings& settings, const std::string& saveFolder) 
   // Here as well as in the watcher, so that its group is its own before Start returns.
   ::setpgid(watcher, watcher);
   ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
-  report_ = pipe[0];
+  report_.Reset(pipe[0]);
   watcher_ = watcher;
   folder_ = folder.Path();
   dosBox_ = plan.dosBox;
   saveFolder_ = plan.saveFolder;
   received_.clear();
   folder.Release();
-  return report_;
+  return report_.get();
 }
 
 std::optional<TryOutcome> GameTry::Collect() {
   if (!Running()) return std::nullopt;
   for (;;) {
     const std::size_t want = received_.size() + 4096;
-    const int error = platform::ReadAppend(report_, received_, want);
+    const int error = platform::ReadAppend(report_.get(), received_, want);
     if (error == EAGAIN || error == EWOULDBLOCK) return std::nullopt;
     if (error != 0 || received_.size() < want) break;  // the end of the report
   }
-  ::close(report_);
-  report_ = -1;
+  report_.Close();
   // The watcher has ended or is ending: its report is whole once the pipe is closed.
   while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -307,7 +306,7 @@ TryOutcome GameTry::Wait() {
   for (;;) {
     if (auto outcome = Collect()) return *outcome;
     if (!Running()) return {false, "No try is running"};
-    pollfd watched{report_, POLLIN, 0};
+    pollfd watched{report_.get(), POLLIN, 0};
     ::poll(&watched, 1, -1);
   }
 }

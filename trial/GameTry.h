@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/GameSettings.h"
+#include "platform/Descriptor.h"
 #include "trial/TryErrors.h"
 
 namespace orvandel {
@@ -36,9 +37,9 @@ class GameTry {
   int Start(const GameSettings& settings, const std::string& saveFolder);
 
   // From Start until the outcome is collected.
-  bool Running() const { return report_ >= 0; }
+  bool Running() const { return static_cast<bool>(report_); }
   // The descriptor to watch while running, else -1.
-  int Descriptor() const { return report_; }
+  int Descriptor() const { return report_.get(); }
   // Reads what the watcher has sent without blocking: the outcome once DOSBox has ended and
   // the folder is gone, nothing before.
   std::optional<TryOutcome> Collect();
@@ -51,7 +52,7 @@ class GameTry {
  private:
   TryOutcome Outcome() const;
 
-  int report_ = -1;
+  platform::Descriptor report_;
   pid_t watcher_ = -1;
   std::string folder_;
   std::string dosBox_;

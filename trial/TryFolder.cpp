@@ -109,21 +109,19 @@ TryFolder::TryFolder() {
   }
   path_ = root + "/" + made.name;
   name_ = std::move(made.name);
-  base_ = base.Release();
-  lock_ = made.fd.Release();
+  base_ = std::move(base);
+  lock_ = std::move(made.fd);
 }
 
 TryFolder::~TryFolder() {
   if (path_.empty()) return;
-  RemoveFolderWhole(base_, name_.c_str(), lock_);
+  RemoveFolderWhole(base_.get(), name_.c_str(), lock_.get());
   Release();
 }
 
 void TryFolder::Release() {
-  for (int* fd : {&lock_, &base_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  lock_.Close();
+  base_.Close();
   path_.clear();
   name_.clear();
 }

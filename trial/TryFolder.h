@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/GameSettings.h"
+#include "platform/Descriptor.h"
 #include "trial/TryErrors.h"
 
 namespace orvandel {
@@ -30,17 +31,17 @@ class TryFolder {
   const std::string& Name() const { return name_; }
   // The folder's own descriptor, which holds the lock; whoever inherits it keeps the folder in
   // use.
-  int LockDescriptor() const { return lock_; }
+  int LockDescriptor() const { return lock_.get(); }
   // The descriptor of the folder it is in.
-  int BaseDescriptor() const { return base_; }
+  int BaseDescriptor() const { return base_.get(); }
   // From now on someone else removes the folder; closes this process's descriptors.
   void Release();
 
  private:
   std::string path_;
   std::string name_;
-  int base_ = -1;
-  int lock_ = -1;
+  platform::Descriptor base_;
+  platform::Descriptor lock_;
 };
 
 // Removes the folder named name in base, whose descriptor is folder, with everything in it:

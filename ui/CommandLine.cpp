@@ -252,10 +252,9 @@ QString StartPreparation::Settle() {
   try {
     start_.opened = reading_.get();
   } catch (const FolderUnreadable& unreadable) {
-    // Back where the start began.
-    if (!enterError_ && former_ && ::fchdir(former_.get()) != 0) {
-      // Still in FOLDER: the start ends, or a fresh one asks where to save first.
-    }
+    // Back where the start began; where that cannot be, the start ends, or a fresh one asks
+    // where to save first.
+    if (!enterError_ && former_) start_.folder.Leave(former_.get());
     return Cannot("open", folder_, unreadable.reason());
   }
   return enterError_ ? Cannot("open", folder_, std::strerror(enterError_)) : QString();

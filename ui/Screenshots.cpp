@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders both windows, the legend of a try beside the main window, the card chooser and the
-// progress of a copy to the card, to PNG files in the
-// directory given as the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only
-// the main window's first page, named by the scale, and under a dark palette only that page,
-// named "dark".
+// progress of a copy to the card, to PNG files in the directory given as the only argument. On
+// a scaled screen (QT_SCALE_FACTOR) it renders only the main window's first page, named by the
+// scale, and under a dark palette only that page, named "dark".
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "binding/KeyBinding.h"
@@ -131,6 +133,9 @@ class MainWindow : public QWidget, public BindingTarget {
   void NamingRefusedField(const std::function<void()>& act) const;
   // The save folder's path: the current directory, where Save writes.
   static std::string SaveFolderPath();
+  // "Cannot <doing> <folder>: <why>", raised when a folder cannot be opened, saved in or tried.
+  static std::runtime_error FolderError(const char* doing, const QString& folder,
+                                        const std::string& why);
 
   KeyBinding& binding_;
   GameConfigSave save_;

@@ -18,15 +18,12 @@
 
 namespace orvandel::ui {
 
-namespace {
-
-std::runtime_error FolderError(const char* doing, const QString& folder, const std::string& why) {
+std::runtime_error MainWindow::FolderError(const char* doing, const QString& folder,
+                                           const std::string& why) {
   return std::runtime_error(
       Local8Bit(QStringLiteral("Cannot %1 %2: %3")
                     .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
 }
-
-}  // namespace
 
 void MainWindow::SaveGameConfig() {
   // From the menu the current directory is the home folder, where files of different games

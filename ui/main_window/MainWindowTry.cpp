@@ -6,7 +6,6 @@
 
 #include "ui/DisplayCheck.h"
 #include "ui/FolderChooser.h"
-#include "ui/LocalText.h"
 #include "ui/main_window/MainWindow.h"
 
 namespace orvandel::ui {
@@ -24,9 +23,7 @@ bool MainWindow::TryFolderChosen() {
   if (folder.isEmpty()) return false;
   // The try only reads the folder: one this user may not write is tried as it stands.
   if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
-    throw std::runtime_error(
-        Local8Bit(QStringLiteral("Cannot try in %1: %2")
-                      .arg(HomeAsTilde(folder), QString::fromLocal8Bit(std::strerror(error)))));
+    throw FolderError("try in", folder, std::strerror(error));
   }
   ShowTitle();
   return true;
