@@ -38,8 +38,8 @@ constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
 
 // Files of the plan onto the card through the save's file layer, their names taken in the
 // game's folder on the card, a batch at a time: each file written to its temporary, the card
-// flushed once and then each file (which finds little left to do), each read back, each
-// renamed, and the card and its folders flushed once more. A batch's files are reported as
+// flushed once (each file on its own where that cannot be relied on), each read back, each
+// renamed, and the card (or each folder) flushed once more. A batch's files are reported as
 // copied only then; until then the card holds each of them whole or not at all.
 class BatchCopy {
  public:

@@ -14,7 +14,7 @@ namespace orvandel::card {
 struct CardProgress {
   std::uint64_t bytesDone = 0;
   std::uint64_t bytesTotal = 0;  // of the files to write
-  std::size_t filesDone = 0;
+  std::size_t filesDone = 0;     // on the card for good: grows a batch at a time
   std::size_t filesTotal = 0;
   std::string current;  // the file being written, below the game folder
 };
@@ -24,7 +24,8 @@ struct CopyOptions {
   bool verify = true;           // read each file back from the card and compare
   // Called as bytes go out, from the copying thread.
   std::function<void(const CardProgress&)> progress;
-  // Asked before each file; true stops the copy there.
+  // Asked before each file; true stops the copy there, once the files written before it are
+  // on the card, verified and named.
   std::function<bool()> cancelled;
   // For the tests: before each write to the card and each rename, and between a file's
   // writing and its reading back (given the file being written).
