@@ -53,8 +53,8 @@ for under in /dev/shm "${ORVANDEL_DISK_DIR:-$PWD}"; do
   f=$(printf '%s\n' "${floor[@]}" | median)
   r=$(printf '%s\n' "${reads[@]}" | median)
   for p in "${!programs[@]}"; do
-    pm=$(printf '%s\n' ${plain[$p]} | median)
-    vm=$(printf '%s\n' ${verified[$p]} | median)
+    pm=$(xargs -n1 <<<"${plain[$p]}" | median)
+    vm=$(xargs -n1 <<<"${verified[$p]}" | median)
     printf '| %s | %s | %.1f ms | %.1f ms | %.2fx | %.1f ms | %.2fx | %.1f ms |\n' "$under" \
       "${programs[$p]}" "$(echo "$f * 1000" | bc)" "$(echo "$pm * 1000" | bc)" \
       "$(echo "$pm / $f" | bc -l)" "$(echo "$vm * 1000" | bc)" "$(echo "$vm / $f" | bc -l)" \

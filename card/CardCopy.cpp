@@ -298,7 +298,6 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
       result.copied.push_back(file.relative);
       ++(file.state == CardFile::State::New ? result.added : result.replaced);
     }
-    progress.filesDone = end;
   };
   std::size_t i = 0;
   for (; i < toWrite.size(); ++i) {
@@ -314,6 +313,7 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     if (const std::string error = batch.Add(file); !error.empty()) {
       throw CardCopyFailed(error, result.copied, remaining(batchFrom));
     }
+    ++progress.filesDone;
   }
   commit(i);
   if (result.cancelled) result.notCopied = remaining(i);

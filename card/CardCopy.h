@@ -14,7 +14,7 @@ namespace orvandel::card {
 struct CardProgress {
   std::uint64_t bytesDone = 0;
   std::uint64_t bytesTotal = 0;  // of the files to write
-  std::size_t filesDone = 0;     // on the card for good: grows a batch at a time
+  std::size_t filesDone = 0;     // written; CopyResult tells which are on the card for good
   std::size_t filesTotal = 0;
   std::string current;  // the file being written, below the game folder
 };
