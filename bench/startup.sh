@@ -9,13 +9,16 @@
 # machine meets all of them alike. Each ratio is the median of the per-round ratios, with the
 # quartiles of those ratios beside it; then the instructions to the first screen under
 # callgrind, one run each, which do not wander with the machine. The platform is the caller's
-# QT_QPA_PLATFORM.
+# QT_QPA_PLATFORM. A program given with arguments ("PROGRAM ARGUMENT...", one operand, the words
+# apart by spaces) is named by its last argument's file name.
 # Usage: startup.sh PROGRAM OTHER_PROGRAM... ROUNDS
 set -euo pipefail
 programs=() names=()
 while [ $# -gt 1 ]; do
-  programs+=("$(realpath "$1")")
-  names+=("$(basename "$1")")
+  read -r -a words <<<"$1"
+  words[0]=$(realpath "${words[0]}")
+  programs+=("${words[*]}")
+  names+=("$(basename "${words[-1]}")")
   shift
 done
 rounds=$1
@@ -30,7 +33,8 @@ measure() {  # prints "microseconds-to-screen microseconds-whole kilobytes" for 
   # a run is killed and run again.
   for tries in 1 2 3; do
     start=$(date +%s%N)
-    if shown=$(timeout -s KILL 5 /usr/bin/time -o "$work/rss" -f %M "$1" 2>/dev/null) &&
+    # shellcheck disable=SC2086 # a program's words, split as given
+    if shown=$(timeout -s KILL 5 /usr/bin/time -o "$work/rss" -f %M $1 2>/dev/null) &&
       [ -n "$shown" ]; then
       end=$(date +%s%N)
       echo "$(((shown - start) / 1000)) $(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
@@ -41,7 +45,8 @@ measure() {  # prints "microseconds-to-screen microseconds-whole kilobytes" for 
   return 1
 }
 
-for p in "${programs[@]}"; do "$p" >/dev/null 2>&1; done  # warm caches
+# shellcheck disable=SC2086
+for p in "${programs[@]}"; do $p >/dev/null 2>&1; done  # warm caches
 # One line a round: the three figures of each program, in the programs' order.
 for ((round = 0; round < rounds; round++)); do
   declare -a figures=()
@@ -59,8 +64,9 @@ if command -v valgrind >/dev/null; then
     # The part up to the quit the first screen asks for is written as its own dump.
     # The dump is written before the exit, so a run killed in a hung exit (Wayland, under
     # valgrind, hangs there more often than not) still counts.
+    # shellcheck disable=SC2086
     timeout -s KILL 120 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out.%p" \
-      --dump-before='QCoreApplication::quit*' "$p" >/dev/null 2>&1 || true
+      --dump-before='QCoreApplication::quit*' $p >/dev/null 2>&1 || true
     count=$(awk '/^(summary|totals):/ {print $2; exit}' "$work"/callgrind.out.*.1 2>/dev/null || true)
     instructions+=("${count:-0}")
   done

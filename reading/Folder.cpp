@@ -65,7 +65,7 @@ unsigned char TypeOfMode(mode_t mode) {
 
 }  // namespace
 
-Folder::Folder(const std::string& path) {
+Folder::Folder(const std::string& path) : path_(path) {
   // opendir opens without waiting, and only a directory.
   dir_ = ::opendir(path.c_str());
   if (!dir_) throw FolderUnreadable(path, std::strerror(errno));
@@ -76,6 +76,9 @@ Folder::Folder(const std::string& path) {
     ::closedir(dir_);
     throw FolderUnreadable(path, std::strerror(err));
   }
+}
+
+void Folder::List() {
   errno = 0;
   while (const dirent* entry = ::readdir(dir_)) {
     const std::string_view name = entry->d_name;
@@ -84,8 +87,7 @@ Folder::Folder(const std::string& path) {
   }
   if (errno != 0) {
     const int err = errno;
-    ::closedir(dir_);
-    throw FolderUnreadable(path, std::strerror(err));
+    throw FolderUnreadable(path_, std::strerror(err));
   }
 }
 

@@ -39,7 +39,7 @@ using HeadCheck = bool (*)(std::string_view head);
 // regular file is opened, and without waiting.
 class Folder {
  public:
-  // Raises FolderUnreadable when the folder cannot be listed or searched.
+  // Raises FolderUnreadable when the folder cannot be opened or searched.
   explicit Folder(const std::string& path);
   ~Folder();
   Folder(const Folder&) = delete;
@@ -49,6 +49,9 @@ class Folder {
     std::string name;
     unsigned char type;  // as the listing gives it: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...
   };
+  // Reads the folder's entries, once; raises FolderUnreadable when they cannot be read. Long
+  // beside a large game's files, and apart from the opening so that it may run elsewhere.
+  void List();
   // The folder's entries in the listing's order, without "." and "..".
   const std::vector<Entry>& Entries() const { return entries_; }
 
@@ -63,6 +66,7 @@ class Folder {
  private:
   const Entry* Find(const std::string& name) const;
 
+  std::string path_;  // as given, for the message of a listing that fails
   DIR* dir_ = nullptr;
   int fd_ = -1;
   std::vector<Entry> entries_;

@@ -199,8 +199,15 @@ void NoteForeignLinks(const reading::Folder& folder, const std::vector<std::stri
 
 }  // namespace
 
-LoadedGameConfig LoadGameConfig(const std::string& folderPath, const std::string& preferredScript) {
-  const reading::Folder folder(folderPath.empty() ? "." : folderPath);
+ReadableFolder::ReadableFolder(const std::string& folder)
+    : folder_(std::make_unique<reading::Folder>(folder.empty() ? "." : folder)) {}
+ReadableFolder::ReadableFolder(ReadableFolder&&) noexcept = default;
+ReadableFolder& ReadableFolder::operator=(ReadableFolder&&) noexcept = default;
+ReadableFolder::~ReadableFolder() = default;
+
+LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& preferredScript) {
+  reading::Folder& folder = *readable.folder_;
+  folder.List();
   LoadedGameConfig result;
   std::vector<Note>& notes = result.notes;
   GameSettings& s = result.settings;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "reading/Notes.h"
 
 namespace orvandel {
+
+namespace reading {
+class Folder;
+}
 
 // An earlier save as read from its folder.
 struct LoadedGameConfig {
@@ -35,9 +40,30 @@ class FolderUnreadable : public std::runtime_error {
   std::string reason_;
 };
 
-// Reads dosbox.conf, the launch script and mapper.txt of a folder ("" is the current one).
-// Whatever cannot be taken is a note, never an error; reading writes nothing. A script named
-// by preferredScript is taken before any other launch script of the folder.
-LoadedGameConfig LoadGameConfig(const std::string& folder, const std::string& preferredScript = {});
+// A folder opened for LoadGameConfig ("" is the current one), not yet listed: one that is not
+// there or may not be listed or searched raises FolderUnreadable here. The rest of the reading,
+// long beside a large game's files, may then run on another thread; it no longer depends on
+// the path, nor on the current directory.
+class ReadableFolder {
+ public:
+  explicit ReadableFolder(const std::string& folder);
+  ReadableFolder(ReadableFolder&&) noexcept;
+  ReadableFolder& operator=(ReadableFolder&&) noexcept;
+  ~ReadableFolder();
+
+ private:
+  friend LoadedGameConfig LoadGameConfig(ReadableFolder folder, const std::string& preferredScript);
+  std::unique_ptr<reading::Folder> folder_;
+};
+
+// Reads dosbox.conf, the launch script and mapper.txt of a folder. Whatever cannot be taken is
+// a note, never an error; reading writes nothing. A script named by preferredScript is taken
+// before any other launch script of the folder. Raises FolderUnreadable when the folder's
+// entries cannot be read.
+LoadedGameConfig LoadGameConfig(ReadableFolder folder, const std::string& preferredScript = {});
+inline LoadedGameConfig LoadGameConfig(const std::string& folder,
+                                       const std::string& preferredScript = {}) {
+  return LoadGameConfig(ReadableFolder(folder), preferredScript);
+}
 
 }  // namespace orvandel

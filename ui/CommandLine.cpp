@@ -6,7 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace orvandel::ui {
 
@@ -156,13 +164,33 @@ QString RefusalText(const QString& line) {
   return text;
 }
 
-QString PrepareFolder(const CommandLine& commandLine, WindowStart& start) {
-  start.folder = SaveFolder(commandLine.fromMenu);
+QString Cannot(const char* doing, const QString& folder, const std::string& why) {
+  return Line(QStringLiteral("cannot %1 '%2': %3")
+                  .arg(QLatin1String(doing), folder, QString::fromLocal8Bit(why)));
+}
+
+// Keeps the calling thread off one processor where it may run on others: a new thread is often
+// started on its maker's, where it takes the time the window's building would have.
+void KeepOff(int processor) {
+  cpu_set_t allowed;
+  if (processor < 0 || processor >= CPU_SETSIZE ||
+      ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return;
+  }
+  CPU_CLR(processor, &allowed);
+  if (CPU_COUNT(&allowed) > 0) ::sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+}  // namespace
+
+StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch reading)
+    : fromMenu_(commandLine.fromMenu), folder_(commandLine.folder) {
+  refusal_ = commandLine.exitStatus ? commandLine.text : Begin(commandLine, reading);
+}
+
+QString StartPreparation::Begin(const CommandLine& commandLine, std::launch reading) {
+  start_.folder = SaveFolder(commandLine.fromMenu);
   if (commandLine.folder.isEmpty()) return QString();
-  const auto cannot = [&](const char* doing, const std::string& why) {
-    return Line(QStringLiteral("cannot %1 '%2': %3")
-                    .arg(QLatin1String(doing), commandLine.folder, QString::fromLocal8Bit(why)));
-  };
   // A file (a dosbox.conf dragged onto the menu entry) opens its folder, as a drop does.
   QString folder = commandLine.folder, script;
   if (const QFileInfo given(folder); given.isFile()) {
@@ -173,30 +201,79 @@ QString PrepareFolder(const CommandLine& commandLine, WindowStart& start) {
   // elsewhere; one that is not there is refused.
   if (const int error = CheckFolder(folder, FolderUse::Save);
       error && error != EACCES && error != EPERM && error != EROFS) {
-    return cannot("save in", std::strerror(error));
+    return Cannot("save in", folder_, std::strerror(error));
   }
-  // A folder that cannot be read is not saved over unseen.
+  // A folder that cannot be read is not saved over unseen. Its reading works through the
+  // directory opened here, wherever the current directory goes.
   try {
-    start.opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
-                                  QFile::encodeName(script).toStdString());
+    readable_.emplace(QFile::encodeName(folder).toStdString());
   } catch (const FolderUnreadable& unreadable) {
-    return cannot("open", unreadable.reason());
+    return Cannot("open", folder_, unreadable.reason());
   }
-  if (const int error = start.folder.Enter(folder, FolderUse::Open)) {
-    return cannot("open", std::strerror(error));
+  script_ = QFile::encodeName(script).toStdString();
+  // A reason's words are the start's, not those of the locale the application object sets
+  // meanwhile.
+  locale_ = ::duplocale(LC_GLOBAL_LOCALE);
+  if (reading == std::launch::async) windowProcessor_ = ::sched_getcpu();
+  try {
+    reading_ = std::async(reading, &StartPreparation::Read, this);
+  } catch (const std::system_error&) {
+    windowProcessor_ = -1;
+    reading_ = std::async(std::launch::deferred, &StartPreparation::Read, this);  // no thread
   }
+  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
+  // A reading that fails says so before a folder that cannot be entered, as it came first.
+  return enterError_ ? Settle() : QString();
+}
+
+StartPreparation::~StartPreparation() {
+  // A reading on its thread ends before what it uses goes; a deferred one is not run.
+  if (reading_.valid() &&
+      reading_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+    reading_.wait();
+  }
+  if (locale_) ::freelocale(locale_);
+}
+
+LoadedGameConfig StartPreparation::Read() {
+  KeepOff(windowProcessor_);
+  const locale_t before = locale_ ? ::uselocale(locale_) : nullptr;
+  struct Restore {
+    locale_t before;
+    ~Restore() {
+      if (before) ::uselocale(before);
+    }
+  } restore{before};
+  return LoadGameConfig(std::move(*readable_), script_);
+}
+
+QString StartPreparation::Settle() {
+  try {
+    start_.opened = reading_.get();
+  } catch (const FolderUnreadable& unreadable) {
+    // Back where the start began; where that cannot be, the start ends, or a fresh one asks
+    // where to save first.
+    if (!enterError_ && former_) start_.folder.Leave(former_.get());
+    return Cannot("open", folder_, unreadable.reason());
+  }
+  return enterError_ ? Cannot("open", folder_, std::strerror(enterError_)) : QString();
+}
+
+QString StartPreparation::Finish(WindowStart& start) {
+  if (refusal_.isEmpty() && reading_.valid()) refusal_ = Settle();
+  former_.Reset();
+  if (refusal_.isEmpty() || !fromMenu_) {
+    start = std::move(start_);
+    return refusal_;
+  }
+  // From the menu nobody reads standard error: the box says it, over a fresh window.
+  start = WindowStart{SaveFolder(true), std::nullopt, RefusalText(refusal_)};
   return QString();
 }
 
-}  // namespace
-
 QString PrepareStart(const CommandLine& commandLine, WindowStart& start) {
-  const QString refusal =
-      commandLine.exitStatus ? commandLine.text : PrepareFolder(commandLine, start);
-  if (refusal.isEmpty() || !commandLine.fromMenu) return refusal;
-  // From the menu nobody reads standard error: the box says it, over a fresh window.
-  start = WindowStart{SaveFolder(true), std::nullopt, RefusalText(refusal)};
-  return QString();
+  return StartPreparation(commandLine, std::launch::deferred).Finish(start);
 }
 
 }  // namespace orvandel::ui

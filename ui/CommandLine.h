@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <locale.h>
+
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <optional>
+#include <string>
 
+#include "platform/Descriptor.h"
 #include "reading/LoadGameConfig.h"
 #include "ui/SaveFolder.h"
 
@@ -47,5 +52,44 @@ struct WindowStart {
 // and the current directory is unchanged; on a start from the menu the start is a fresh one
 // that holds the refusal instead.
 QString PrepareStart(const CommandLine& commandLine, WindowStart& start);
+
+// PrepareStart in two steps, so that FOLDER's reading, long beside a large game's files, can run
+// on a thread of its own while the window is built. Made before any window: it checks and
+// opens FOLDER and makes it the current directory, as PrepareStart does; Finish waits for the
+// reading and gives what PrepareStart gives, a failed reading leaving the current directory
+// where it was.
+class StartPreparation {
+ public:
+  // std::launch::deferred reads in Finish, on its caller's thread.
+  explicit StartPreparation(const CommandLine& commandLine,
+                            std::launch reading = std::launch::async);
+  ~StartPreparation();
+  StartPreparation(const StartPreparation&) = delete;
+  StartPreparation& operator=(const StartPreparation&) = delete;
+
+  // What refuses the start before any reading, with its newline, for standard error before
+  // the window; empty on a start from the menu, whose refusal Finish gives as a fresh start.
+  QString RefusedAtOnce() const { return fromMenu_ ? QString() : refusal_; }
+  // Once.
+  QString Finish(WindowStart& start);
+
+ private:
+  QString Begin(const CommandLine& commandLine, std::launch reading);
+  LoadedGameConfig Read();
+  QString Settle();
+
+  bool fromMenu_;
+  QString folder_;  // as given, for the refusal
+  WindowStart start_;
+  QString refusal_;
+  // What the reading uses, on its thread alone until Finish.
+  std::optional<ReadableFolder> readable_;
+  std::string script_;
+  locale_t locale_ = nullptr;  // the C library's locale at the start, the reading's
+  int windowProcessor_ = -1;   // where the window is built, when the reading has a thread
+  std::future<LoadedGameConfig> reading_;
+  platform::Descriptor former_;  // the current directory before FOLDER was entered
+  int enterError_ = 0;
+};
 
 }  // namespace orvandel::ui

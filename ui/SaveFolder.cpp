@@ -31,6 +31,12 @@ int SaveFolder::Enter(const QString& folder, FolderUse use) {
   return 0;
 }
 
+int SaveFolder::Leave(int former) {
+  if (::fchdir(former) != 0) return errno;
+  path_.clear();
+  return 0;
+}
+
 QString SaveFolder::TildePath() const { return HomeAsTilde(path_); }
 
 QString SaveFolder::ChooserStart() const {

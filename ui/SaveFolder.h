@@ -24,6 +24,9 @@ class SaveFolder {
   // check, and the save folder. Gives 0, or the errno that says why not, and then nothing
   // changed.
   int Enter(const QString& folder, FolderUse use);
+  // Undoes an Enter: the directory open as former (taken before it) is the current directory
+  // again, and no folder is named. Gives 0, or the errno that says why not.
+  int Leave(int former);
 
   bool Named() const { return !path_.isEmpty(); }
   bool AsksFirst() const { return menuStart_ && !Named(); }

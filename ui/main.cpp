@@ -26,22 +26,27 @@ int main(int argc, char** argv) {
                                           QFile::encodeName(commandLine.folder).toStdString(),
                                           commandLine.replace, stderr);
   }
+  // FOLDER is read while the window is built; what refuses it comes before any window is shown.
+  orvandel::ui::StartPreparation preparation(commandLine);
+  const auto refused = [](const QString& error) {
+    if (!error.isEmpty()) std::fputs(error.toLocal8Bit().constData(), stderr);
+    return !error.isEmpty();
+  };
+  if (refused(preparation.RefusedAtOnce())) return 2;
   orvandel::ui::WindowStart start;
-  if (const QString error = orvandel::ui::PrepareStart(commandLine, start); !error.isEmpty()) {
-    std::fputs(error.toLocal8Bit().constData(), stderr);
-    return 2;
-  }
   // Without a display Qt would abort with a screenful of plugin advice.
   if (const std::string missing =
           orvandel::ui::MissingDisplay(commandLine.platform.toLocal8Bit().toStdString(),
                                        commandLine.display.toLocal8Bit().toStdString());
       !missing.empty()) {
+    if (refused(preparation.Finish(start))) return 2;
     std::fprintf(stderr, "orvandel: %s\n", missing.c_str());
     return 1;
   }
   orvandel::ui::Application application(argc, argv);
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow mainWindow(binding);
+  if (refused(preparation.Finish(start))) return 2;
   mainWindow.Start(std::move(start));
   if (commandLine.tryGame) mainWindow.TryWhenShown();
   mainWindow.show();

@@ -3,6 +3,7 @@
 // the controls show, and saves again by the button, Ctrl+S and Ctrl+Shift+S, answering the
 // folder chooser and the message boxes as a user would.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include "support/EnvironmentGuard.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
+#include "support/RefuseSystemCall.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/main_window/MainWindow.h"
@@ -834,6 +836,32 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(modals.size(), std::size_t(2));
     QCOMPARE(Title(), TitleOf(keen));
     QVERIFY2(modals[1].text.contains("DOSBox"), qPrintable(modals[1].text));
+  }
+
+  // FOLDER opens before the window is built and is listed while it is: a listing that fails
+  // then (a damaged card answers EIO) refuses the start as an unreadable folder does, on a
+  // start from the shell with the current directory where it was, from the menu as a fresh
+  // start that says why.
+  void folderListingThatFailsLateRefusesTheStart() {
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    const QString refusal = "cannot open '" + Path(keen) + "': Input/output error";
+    const int status = RunInChild([&] {
+      const QString before = QDir::currentPath();
+      if (!RefuseSystemCall(SYS_getdents64, EIO)) return 99;
+      orvandel::ui::StartPreparation shell(
+          orvandel::ui::ParseCommandLine({"orvandel", Path(keen)}));
+      if (!shell.RefusedAtOnce().isEmpty()) return 1;
+      orvandel::ui::WindowStart start;
+      if (shell.Finish(start) != "orvandel: " + refusal + "\n") return 2;
+      if (QDir::currentPath() != before) return 3;
+      orvandel::ui::StartPreparation menu(
+          orvandel::ui::ParseCommandLine({"orvandel", "--from-menu", Path(keen)}));
+      if (!menu.RefusedAtOnce().isEmpty() || !menu.Finish(start).isEmpty()) return 4;
+      if (start.refusal != refusal || start.opened || !start.folder.AsksFirst()) return 5;
+      return QDir::currentPath() == before ? 0 : 6;
+    });
+    if (status == 99) QSKIP("system calls cannot be filtered here");
+    QCOMPARE(status, 0);
   }
 
   // A folder this user may not write (a write-protected card, another user's save) opens from
