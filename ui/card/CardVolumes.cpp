@@ -7,7 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -42,12 +42,24 @@ bool IsRemovable(const QByteArray& device) {
          SaysRemovable(QFileInfo(block).canonicalFilePath() + QStringLiteral("/../removable"));
 }
 
+// A call to udisks2, made without asking for the object's description first (QDBusInterface
+// would, and keeps what it learns until the end).
+QDBusMessage Call(const QString& object, const char* interface, const char* method,
+                  const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QLatin1String(kService), object, QLatin1String(interface), QLatin1String(method));
+  call.setArguments(arguments);
+  return QDBusConnection::systemBus().call(call);
+}
+
+// Why a call failed, empty when it worked.
+QString Failure(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+}
+
 QVariant Property(const QString& object, const char* interface, const char* name) {
-  QDBusInterface properties(QLatin1String(kService), object,
-                            QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QDBusConnection::systemBus());
-  const QDBusReply<QDBusVariant> reply =
-      properties.call(QStringLiteral("Get"), QLatin1String(interface), QLatin1String(name));
+  const QDBusReply<QDBusVariant> reply = Call(object, "org.freedesktop.DBus.Properties", "Get",
+                                              {QLatin1String(interface), QLatin1String(name)});
   return reply.isValid() ? reply.value().variant() : QVariant();
 }
 
@@ -62,11 +74,9 @@ QString BlockObject(const QString& root) {
   }
   const QByteArray mount = QFile::encodeName(QStorageInfo(root).rootPath());
   if (mount.isEmpty()) return {};
-  QDBusInterface manager(QLatin1String(kService),
-                         QStringLiteral("/org/freedesktop/UDisks2/Manager"),
-                         QStringLiteral("org.freedesktop.UDisks2.Manager"), bus);
   const QDBusReply<QList<QDBusObjectPath>> blocks =
-      manager.call(QStringLiteral("GetBlockDevices"), QVariantMap());
+      Call(QStringLiteral("/org/freedesktop/UDisks2/Manager"), "org.freedesktop.UDisks2.Manager",
+           "GetBlockDevices", {QVariantMap()});
   if (!blocks.isValid()) return {};
   for (const QDBusObjectPath& block : blocks.value()) {
     const QVariant points =
@@ -136,19 +146,15 @@ bool CanEject(const QString& root) { return !CardObjects(root).second.isEmpty();
 QString EjectCard(const QString& root) {
   const auto [block, drive] = CardObjects(root);
   if (drive.isEmpty()) return QStringLiteral("udisks2 does not manage this card.");
-  QDBusInterface filesystem(QLatin1String(kService), block,
-                            QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                            QDBusConnection::systemBus());
-  const QDBusMessage unmounted = filesystem.call(QStringLiteral("Unmount"), QVariantMap());
-  if (unmounted.type() == QDBusMessage::ErrorMessage) return unmounted.errorMessage();
+  const QVariantList noOptions{QVariantMap()};
+  if (QString why =
+          Failure(Call(block, "org.freedesktop.UDisks2.Filesystem", "Unmount", noOptions));
+      !why.isEmpty()) {
+    return why;
+  }
   // A reader built into the computer cannot be powered off; unmounted, the card may go.
   if (!DriveSays(drive, "CanPowerOff")) return {};
-  QDBusInterface driveInterface(QLatin1String(kService), drive,
-                                QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                QDBusConnection::systemBus());
-  const QDBusMessage off = driveInterface.call(QStringLiteral("PowerOff"), QVariantMap());
-  if (off.type() == QDBusMessage::ErrorMessage) return off.errorMessage();
-  return {};
+  return Failure(Call(drive, "org.freedesktop.UDisks2.Drive", "PowerOff", noOptions));
 }
 
 }  // namespace orvandel::ui
