@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,8 +20,11 @@
 #include "output/GameFileWriters.h"
 #include "output/Replacement.h"
 #include "platform/AsciiCase.h"
+#include "platform/Descriptor.h"
+#include "platform/PathParts.h"
 #include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
+#include "trial/TryFolder.h"
 
 namespace orvandel::card {
 
@@ -29,19 +33,6 @@ namespace {
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir + (dir.back() == '/' ? "" : "/") + name;
-}
-
-// The parts of a directory setting as the script's shell reads them: empty parts and "."
-// change nothing.
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t at = 0; at <= path.size();) {
-    const auto end = std::min(path.find('/', at), path.size());
-    const std::string part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    at = end + 1;
-  }
-  return parts;
 }
 
 std::vector<std::string> ListNames(const std::string& dir, bool* unreadable = nullptr) {
@@ -124,25 +115,19 @@ struct Offences {
 };
 
 bool SameBytes(const std::string& a, const std::string& b) {
-  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fa < 0) return false;
-  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fb < 0) {
-    ::close(fa);
-    return false;
-  }
+  const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::Descriptor fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fa || !fb) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
-  bool same = true;
-  while (same) {
-    const auto a = platform::ReadInto(fa, x.data(), x.size());
-    const auto b = platform::ReadInto(fb, y.data(), y.size());
-    same = a.error == 0 && b.error == 0 && a.bytes == b.bytes &&
-           std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin());
-    if (a.bytes < x.size()) break;
+  while (true) {
+    const auto a = platform::ReadInto(fa.get(), x.data(), x.size());
+    const auto b = platform::ReadInto(fb.get(), y.data(), y.size());
+    if (a.error != 0 || b.error != 0 || a.bytes != b.bytes ||
+        !std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin())) {
+      return false;
+    }
+    if (a.bytes < x.size()) return true;
   }
-  ::close(fa);
-  ::close(fb);
-  return same;
 }
 
 class Planner {
@@ -216,9 +201,7 @@ class Planner {
 
   // No temporary file of a save, no try folder, and of the dot-files only a launch script.
   bool Wanted(const std::string& name, bool top) const {
-    if (name.starts_with(kTemporaryPrefix) || name.starts_with("orvandel-try-")) {
-      return false;
-    }
+    if (IsTemporaryName(name) || TryFolder::kShape.Matches(name)) return false;
     return name.front() != '.' || (top && name == settings_.GameName);
   }
 
@@ -306,9 +289,9 @@ void CheckCardRoot(const std::string& root) {
 // Finds the destination on the card, taking a folder it holds under another case, and asks
 // about that and about the emulator beside the DosBox Directory.
 void PlaceDestination(const GameSettings& settings, CardPlan& plan) {
-  const std::vector<std::string> dosbox = PathParts(settings.DosBoxDir);
-  std::vector<std::string> parts = dosbox;
-  for (std::string& part : PathParts(settings.GameDir)) parts.push_back(std::move(part));
+  const std::deque<std::string> dosbox = platform::PathParts(settings.DosBoxDir);
+  std::deque<std::string> parts = dosbox;
+  for (std::string& part : platform::PathParts(settings.GameDir)) parts.push_back(std::move(part));
   Offences offences;
   for (const std::string& part : parts) {
     if (part == "..") {
@@ -408,7 +391,7 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
   plan.cardRoot = cardRoot;
   CheckCardRoot(cardRoot);
   PlaceDestination(settings, plan);
-  const std::vector<std::string> game = PathParts(settings.GameDir);
+  const std::deque<std::string> game = platform::PathParts(settings.GameDir);
   plan.gameName = game.empty() ? settings.GameName : game.back();
 
   const std::string_view word = DosCommandWord(settings.GameExe);

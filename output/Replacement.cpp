@@ -17,6 +17,7 @@
 
 #include "output/Replacement.h"
 #include "platform/LinkTrust.h"
+#include "platform/PathParts.h"
 #include "platform/ReadWrite.h"
 
 namespace orvandel {
@@ -82,18 +83,6 @@ void KeepFileSizeLimitFromKilling() {
   (void)done;
 }
 
-// The parts of a path, without empty ones and ".".
-std::deque<std::string> PartsOf(std::string_view path) {
-  std::deque<std::string> parts;
-  while (!path.empty()) {
-    const std::size_t slash = std::min(path.find('/'), path.size());
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    path.remove_prefix(std::min(slash + 1, path.size()));
-  }
-  return parts;
-}
-
 // Where a name leads: the directory that holds the target and the target's name in it.
 struct Found {
   platform::Descriptor directory;  // a directory opened on the way
@@ -136,7 +125,7 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user
     return static_cast<bool>(found.directory);
   };
   if (name.front() == '/' && !fromRoot()) return FailureOf(errno);
-  std::deque<std::string> parts = PartsOf(name);
+  std::deque<std::string> parts = platform::PathParts(name);
   if (parts.empty()) parts.emplace_back(".");
   int links = 0;
   while (!parts.empty()) {
@@ -159,7 +148,7 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user
         return failed;
       }
       if (target.empty()) return FailureOf(ENOENT);
-      std::deque<std::string> more = PartsOf(target);
+      std::deque<std::string> more = platform::PathParts(target);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (target.front() == '/' && !fromRoot()) return FailureOf(errno);
       if (parts.empty()) parts.emplace_back(".");

@@ -23,7 +23,6 @@ namespace orvandel {
 
 namespace {
 
-constexpr platform::NameShape kFolderShape{TryFolder::kPrefix, 6};
 // Deeper folders than this that DOSBox made stay; the next start's clean-up meets them again.
 constexpr int kDeepestRemoved = 32;
 
@@ -101,7 +100,7 @@ TryFolder::TryFolder() {
   }
   platform::RandomLetters random;
   platform::MadeEntry made =
-      platform::MakeHeld(base.get(), kFolderShape, platform::EntryKind::Folder, 0700, random);
+      platform::MakeHeld(base.get(), TryFolder::kShape, platform::EntryKind::Folder, 0700, random);
   if (!made.fd) {
     throw TryError("No folder for the try could be made in " + root + ": " +
                    (made.error == EAGAIN ? std::string("other starts kept taking it")
@@ -160,7 +159,7 @@ void RemoveStaleTryFolders() {
   const platform::Descriptor base(
       ::open(TemporaryRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (base) {
-    platform::RemoveLeftovers(base.get(), kFolderShape, platform::EntryKind::Folder, {},
+    platform::RemoveLeftovers(base.get(), TryFolder::kShape, platform::EntryKind::Folder, {},
                               ::geteuid());
   }
 }

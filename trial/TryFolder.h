@@ -2,10 +2,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "model/GameSettings.h"
 #include "platform/Descriptor.h"
+#include "platform/TemporaryEntries.h"
 #include "trial/TryErrors.h"
 
 namespace orvandel {
@@ -17,8 +17,8 @@ namespace orvandel {
 // whole, through descriptors, never by its path again.
 class TryFolder {
  public:
-  // With six random letters or digits: the only names a clean-up takes.
-  static constexpr std::string_view kPrefix = "orvandel-try-";
+  // The prefix and six random letters or digits: the only names a clean-up takes.
+  static constexpr platform::NameShape kShape{"orvandel-try-", 6};
 
   // Raises TryError.
   TryFolder();

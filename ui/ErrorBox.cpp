@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
 #include <algorithm>
@@ -60,6 +61,26 @@ QMessageBox::StandardButton AskBox(const QString& text, const QString& informati
   box.exec();
   QAbstractButton* pressed = box.clickedButton();
   return pressed ? box.standardButton(pressed) : QMessageBox::Cancel;
+}
+
+bool ShowDoneBox(const QString& name, const QString& text, const QString& informative,
+                 const QString& extra, const QString& extraName) {
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setObjectName(name);
+  if (!informative.isEmpty()) box.setInformativeText(informative);
+  QPushButton* added = nullptr;
+  if (!extra.isEmpty()) {
+    added = box.addButton(extra, QMessageBox::AcceptRole);
+    added->setObjectName(extraName);
+  }
+  KeepTitleWhole(box);
+  box.exec();
+  return added && box.clickedButton() == added;
+}
+
+void ShowAboutBox(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox::about(parent, title, text);
 }
 
 void ShowErrorBox(const QString& text, const QString& informative) {

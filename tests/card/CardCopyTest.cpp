@@ -123,6 +123,24 @@ TEST_P(CardTest, AFreshCardGetsEverythingOfTheSaveFolderAndNothingElse) {
             "keen is on the card in dosbox/games/keen: 0 files replaced, 6 added, 0 kept.");
 }
 
+// Only a save's temporary file and a try's folder stay behind, known by their names' whole
+// shape: a launch script the save wrote under a name of the same start goes, and so does a
+// file of the game's that merely starts like a try's folder.
+TEST_P(CardTest, WhatStaysBehindIsKnownByItsWholeName) {
+  GameSettings settings = test::FullSettings();
+  settings.GameName = ".orvandel-x";
+  fs::rename(save_ / "keen.gpe", save_ / settings.GameName);
+  fs::create_directory(save_ / "orvandel-try-Ab12Cd");
+  WriteFile(save_ / "orvandel-try-Ab12Cd" / "dosbox.conf", "a try's");
+  WriteFile(save_ / "orvandel-try-notes", "the game's notes");
+  CopyToCard(Plan(settings), {});
+  auto expected = CopiedGame();
+  expected.erase("dosbox/games/keen/keen.gpe");
+  expected["dosbox/games/keen/.orvandel-x"] = "file " + kScript;
+  expected["dosbox/games/keen/orvandel-try-notes"] = "file the game's notes";
+  EXPECT_EQ(Card(), Expected(expected));
+}
+
 TEST_P(CardTest, TheThreeFilesAreReplacedAndTheGamesOwnOnlyWhereAsked) {
   CopyToCard(Plan(), {});
   const fs::path game = root_ / "dosbox/games/keen";

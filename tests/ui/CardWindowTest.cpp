@@ -28,6 +28,7 @@
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
+#include "ui/ErrorBox.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -175,6 +176,42 @@ class CardWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(seen.boxes, (QStringList{"The card holds no DOSBox at dosbox/dosbox: the launch "
                                       "script would not start. Copy anyway?"}));
     QVERIFY(!fs::exists(card_ / "dosbox/games"));
+  }
+
+  // The end message where the card can be ejected: its Eject button, and only that, asks for
+  // the card to go.
+  void theEndMessageSaysWhetherEjectWasPressed_data() {
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<bool>("eject");
+    QTest::newRow("Eject") << "EjectCard" << true;
+    QTest::newRow("OK") << "" << false;
+  }
+  void theEndMessageSaysWhetherEjectWasPressed() {
+    QFETCH(QString, pressed);
+    QFETCH(bool, eject);
+    QString name;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    ModalWatch watch([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      icon = box->icon();
+      name = box->objectName();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      QAbstractButton* press =
+          pressed.isEmpty() ? box->button(QMessageBox::Ok) : box->findChild<QPushButton*>(pressed);
+      QVERIFY(press);
+      QMetaObject::invokeMethod(press, &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    QCOMPARE(orvandel::ui::ShowDoneBox(QStringLiteral("CardCopied"),
+                                       QStringLiteral("keen is on the card"), {},
+                                       QStringLiteral("&Eject"), QStringLiteral("EjectCard")),
+             eject);
+    QVERIFY(watch.Seen());
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(name, QStringLiteral("CardCopied"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Eject", "OK"}));
   }
 
   // A copy onto a FAT card through FUSE, large enough to take more than a moment.

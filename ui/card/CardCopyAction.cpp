@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -84,15 +83,7 @@ class CopyRun {
       dialog.setLabelText(QStringLiteral("Stopping after %1\u2026").arg(Text(p.current)));
       return;
     }
-    dialog.setLabelText(
-        QStringLiteral("%1\n%2 of %3 files, %4 of %5")
-            .arg(Text(p.current))
-            .arg(std::min(p.filesDone + 1, p.filesTotal))
-            .arg(p.filesTotal)
-            .arg(Text(card::ByteText(p.bytesDone)), Text(card::ByteText(p.bytesTotal))));
-    const double part =
-        p.bytesTotal ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal) : 0;
-    dialog.setValue(static_cast<int>(part * 999));
+    ShowCardProgress(dialog, p);
   }
 
   const card::CardPlan& plan_;
@@ -138,19 +129,14 @@ bool CopyAnyway(const card::CardQuestion& question) {
 }
 
 void ShowEnd(const QString& root, const card::CardPlan& plan, const card::CopyResult& result) {
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Orvandel"),
-                  Text(card::EndMessage(plan, result)), QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("CardCopied"));
-  QPushButton* eject = nullptr;
-  if (CanEject(root)) {
-    eject = box.addButton(QStringLiteral("&Eject"), QMessageBox::AcceptRole);
-    eject->setObjectName(QStringLiteral("EjectCard"));
-  } else {
-    box.setInformativeText(
-        QStringLiteral("The card may be removed once the system shows it unmounted."));
+  const QString text = Text(card::EndMessage(plan, result));
+  const QString name = QStringLiteral("CardCopied");
+  if (!CanEject(root)) {
+    ShowDoneBox(name, text,
+                QStringLiteral("The card may be removed once the system shows it unmounted."));
+    return;
   }
-  box.exec();
-  if (eject && box.clickedButton() == eject) {
+  if (ShowDoneBox(name, text, {}, QStringLiteral("&Eject"), QStringLiteral("EjectCard"))) {
     if (const QString why = EjectCard(root); !why.isEmpty()) {
       ShowErrorBox(QStringLiteral("The card could not be ejected."), why);
     }

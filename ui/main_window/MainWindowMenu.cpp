@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "ui/ErrorBox.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/main_window/MainWindow.h"
 #include "ui/main_window/MainWindowLayout.h"
@@ -97,7 +97,7 @@ void MainWindow::ShowManual() {
 }
 
 void MainWindow::ShowAbout() {
-  QMessageBox::about(
+  ShowAboutBox(
       this, QStringLiteral("About Orvandel"),
       QStringLiteral("<p><b>Orvandel %1</b></p>"
                      "<p>Prepares one DOS game at a time for the DOSBox emulator on the GP2X "
