@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copy to Card from the main window: the save first, the card chooser, the questions, the
-// progress dialog with its Cancel, and the end message.
+// progress dialog with its Cancel, and the end message with its Eject.
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,17 +15,21 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
+#include "StandInDisks.h"
 #include "WindowDriver.h"
 #include "card/FatCard.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
 #include "ui/ErrorBox.h"
+#include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
 using namespace orvandel::test;
@@ -40,8 +44,8 @@ struct Seen {
 
 // Presses Ctrl+Shift+C and answers what comes: the card chooser takes the card (by Other
 // Folder when a folder is given, else its first entry), the folder chooser the folder, a
-// question the next of answers (by caption), any other box OK. A progress dialog is
-// cancelled when cancel is set.
+// box the next of answers where it has that button (by caption), else OK, else Cancel. A
+// progress dialog is cancelled when cancel is set.
 Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {},
                 bool cancel = false) {
   Seen seen;
@@ -83,11 +87,16 @@ Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {}
       const auto press = [](QAbstractButton* button) {
         QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
       };
+      const QList<QAbstractButton*> buttons = box->buttons();
+      const auto named = [&](const QString& caption) {
+        const auto found = std::find_if(buttons.begin(), buttons.end(),
+                                        [&](QAbstractButton* b) { return b->text() == caption; });
+        return found == buttons.end() ? nullptr : *found;
+      };
+      if (!answers.isEmpty() && named(answers.first())) return press(named(answers.takeFirst()));
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return press(ok);
       const QString answer = answers.isEmpty() ? QStringLiteral("Cancel") : answers.takeFirst();
-      for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == answer) return press(button);
-      }
+      if (QAbstractButton* button = named(answer)) return press(button);
       qFatal("no button %s", qPrintable(answer));
     }
   });
@@ -101,10 +110,20 @@ Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {}
 
 }  // namespace
 
+// Where udisks2's stand-in cannot run the Eject rows skip, or fail where every peer must run.
+#define NEED_STAND_IN()                                                                     \
+  if (!disks_.Missing().isEmpty()) {                                                        \
+    const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");                           \
+    if (required && std::string_view(required) == "1") QFAIL(qPrintable(disks_.Missing())); \
+    QSKIP(qPrintable(disks_.Missing()));                                                    \
+  }
+
 class CardWindowTest : public QObject, protected WindowDriver {
   Q_OBJECT
 
   fs::path card_;
+  // Before any row: the end message asks the system bus whether it may eject.
+  StandInDisks disks_;
 
  private slots:
   void init() {
@@ -115,6 +134,7 @@ class CardWindowTest : public QObject, protected WindowDriver {
     WriteFile("KEEN4E.EXE", "MZ keen");
   }
   void cleanup() {
+    disks_.Stop();
     CloseMainWindow();
     fs::remove_all(card_);
   }
@@ -220,6 +240,73 @@ class CardWindowTest : public QObject, protected WindowDriver {
       QCOMPARE(bytes, "file " + ReadFile(name));
     }
     QVERIFY(onCard.count("keen.gpe") == 0);
+  }
+
+  // Eject is offered for a removable card that udisks2 lists as mounted where the card is.
+  void ejectIsOfferedForARemovableCardUdisks2Mounts() {
+    NEED_STAND_IN();
+    const QString card = QString::fromStdString(card_.string());
+    const QString mount = MountPointOf(card);
+    QVERIFY(!orvandel::ui::CanEject(card));  // no udisks2 on the bus
+    disks_.Serve(mount);
+    QVERIFY(orvandel::ui::CanEject(card));
+    QVERIFY(orvandel::ui::CanEject(mount));
+    QVERIFY(!orvandel::ui::CanEject(QStringLiteral("/proc")));  // a mount it does not list
+    disks_.Serve(mount, {QStringLiteral("--fixed")});
+    QVERIFY(!orvandel::ui::CanEject(card));  // a drive that is not removable: the system's disk
+    QCOMPARE(disks_.Calls(), QStringList());
+  }
+
+  void ejectUnmountsTheCardThenPowersItsDriveOff_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QStringList>("calls");
+    const QString unmount =
+        QStringLiteral("Filesystem.Unmount /org/freedesktop/UDisks2/block_devices/card_2d0 ({},)");
+    const QString powerOff =
+        QStringLiteral("Drive.PowerOff /org/freedesktop/UDisks2/drives/Card_Reader_0815 ({},)");
+    const QString busy = QStringLiteral("Error unmounting /dev/card-0: target is busy");
+    QTest::newRow("both") << QStringList() << QString() << QStringList{unmount, powerOff};
+    QTest::newRow("unmount fails")
+        << QStringList{"--fail", "Unmount"} << busy << QStringList{unmount};
+    QTest::newRow("power off fails")
+        << QStringList{"--fail", "PowerOff"} << busy << QStringList{unmount, powerOff};
+    // A card in a reader built into the computer: unmounted, it may be pulled out.
+    QTest::newRow("cannot power off")
+        << QStringList{"--no-power-off"} << QString() << QStringList{unmount};
+  }
+  void ejectUnmountsTheCardThenPowersItsDriveOff() {
+    NEED_STAND_IN();
+    QFETCH(QStringList, options);
+    const QString card = QString::fromStdString(card_.string());
+    disks_.Serve(MountPointOf(card), options);
+    QTEST(orvandel::ui::EjectCard(card), "why");
+    QTEST(disks_.Calls(), "calls");
+  }
+
+  // The end message's Eject button, pressed; a failed unmount shows udisks2's reason.
+  void theEndMessagesEjectButtonEjectsTheCard() {
+    NEED_STAND_IN();
+    TypeKeensTexts();
+    const QString card = QString::fromStdString(card_.string());
+    disks_.Serve(MountPointOf(card));
+    Seen seen = CopyToCard(Window(), card, {QStringLiteral("&Eject")});
+    QCOMPARE(seen.boxes, (QStringList{"keen is on the card in dosbox/games/keen: 0 files "
+                                      "replaced, 4 added, 0 kept."}));
+    QCOMPARE(
+        disks_.Calls(),
+        (QStringList{"Filesystem.Unmount /org/freedesktop/UDisks2/block_devices/card_2d0 ({},)",
+                     "Drive.PowerOff /org/freedesktop/UDisks2/drives/Card_Reader_0815 ({},)"}));
+
+    disks_.Serve(MountPointOf(card), {QStringLiteral("--fail"), QStringLiteral("Unmount")});
+    seen = CopyToCard(Window(), {}, {QStringLiteral("&Eject")});
+    QCOMPARE(seen.boxes, (QStringList{"keen is on the card in dosbox/games/keen: 0 files "
+                                      "replaced, 0 added, 0 kept, 4 unchanged.",
+                                      "The card could not be ejected.",
+                                      "Error unmounting /dev/card-0: target is busy"}));
+    QCOMPARE(
+        disks_.Calls(),
+        (QStringList{"Filesystem.Unmount /org/freedesktop/UDisks2/block_devices/card_2d0 ({},)"}));
   }
 };
 

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QVariantMap>
+
+#include <utility>
 
 #include "card/CardPlan.h"
 
@@ -39,30 +42,64 @@ bool IsRemovable(const QByteArray& device) {
          SaysRemovable(QFileInfo(block).canonicalFilePath() + QStringLiteral("/../removable"));
 }
 
-// udisks2's object for the block device mounted at root, empty where there is none.
+// A call to udisks2, made without asking for the object's description first (QDBusInterface
+// would, and keeps what it learns until the end).
+QDBusMessage Call(const QString& object, const char* interface, const char* method,
+                  const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QLatin1String(kService), object, QLatin1String(interface), QLatin1String(method));
+  call.setArguments(arguments);
+  return QDBusConnection::systemBus().call(call);
+}
+
+// Why a call failed, empty when it worked.
+QString Failure(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+}
+
+QVariant Property(const QString& object, const char* interface, const char* name) {
+  const QDBusReply<QDBusVariant> reply = Call(object, "org.freedesktop.DBus.Properties", "Get",
+                                              {QLatin1String(interface), QLatin1String(name)});
+  return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+// udisks2's object for the file system mounted where root lies, empty where there is none.
+// udisks2 lists its block devices and where each is mounted; the object's name is its own
+// (it escapes the device's name: "dm-0" is "dm_2d0"), so it is found, not guessed.
 QString BlockObject(const QString& root) {
   const QDBusConnection bus = QDBusConnection::systemBus();
   if (!bus.isConnected() || !bus.interface() ||
       !bus.interface()->isServiceRegistered(QLatin1String(kService))) {
     return {};
   }
-  const QString device = QFileInfo(QString::fromLocal8Bit(QStorageInfo(root).device()))
-                             .canonicalFilePath()
-                             .section(QLatin1Char('/'), -1);
-  if (device.isEmpty()) return {};
-  return QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + device;
+  const QByteArray mount = QFile::encodeName(QStorageInfo(root).rootPath());
+  if (mount.isEmpty()) return {};
+  const QDBusReply<QList<QDBusObjectPath>> blocks =
+      Call(QStringLiteral("/org/freedesktop/UDisks2/Manager"), "org.freedesktop.UDisks2.Manager",
+           "GetBlockDevices", {QVariantMap()});
+  if (!blocks.isValid()) return {};
+  for (const QDBusObjectPath& block : blocks.value()) {
+    const QVariant points =
+        Property(block.path(), "org.freedesktop.UDisks2.Filesystem", "MountPoints");
+    if (!points.canConvert<QDBusArgument>()) continue;
+    // Each mount point ends in a NUL, as udisks2 sends it.
+    for (const QByteArray& point : qdbus_cast<QByteArrayList>(points.value<QDBusArgument>())) {
+      if (QByteArray(point.constData()) == mount) return block.path();
+    }
+  }
+  return {};
 }
 
+// The drive udisks2 holds the block device on, empty where it holds none.
 QString DriveOf(const QString& block) {
-  QDBusInterface properties(QLatin1String(kService), block,
-                            QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QDBusConnection::systemBus());
-  const QDBusReply<QDBusVariant> drive =
-      properties.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.UDisks2.Block"),
-                      QStringLiteral("Drive"));
-  if (!drive.isValid()) return {};
-  const QString path = qvariant_cast<QDBusObjectPath>(drive.value().variant()).path();
+  const QString path =
+      qvariant_cast<QDBusObjectPath>(Property(block, "org.freedesktop.UDisks2.Block", "Drive"))
+          .path();
   return path == QLatin1String("/") ? QString() : path;
+}
+
+bool DriveSays(const QString& drive, const char* flag) {
+  return Property(drive, "org.freedesktop.UDisks2.Drive", flag).toBool();
 }
 
 }  // namespace
@@ -91,26 +128,33 @@ QString VolumeText(const CardVolume& volume) {
       .arg(volume.name, volume.root, bytes(volume.size), bytes(volume.free), volume.fileSystem);
 }
 
-bool CanEject(const QString& root) {
-  const QString block = BlockObject(root);
-  return !block.isEmpty() && !DriveOf(block).isEmpty();
-}
+namespace {
 
-QString EjectCard(const QString& root) {
+// The card's file system and its drive where udisks2 holds them and calls the drive
+// removable (the system's own disk is not a card to eject); else empty.
+std::pair<QString, QString> CardObjects(const QString& root) {
   const QString block = BlockObject(root);
   const QString drive = block.isEmpty() ? QString() : DriveOf(block);
+  if (drive.isEmpty() || !DriveSays(drive, "Removable")) return {};
+  return {block, drive};
+}
+
+}  // namespace
+
+bool CanEject(const QString& root) { return !CardObjects(root).second.isEmpty(); }
+
+QString EjectCard(const QString& root) {
+  const auto [block, drive] = CardObjects(root);
   if (drive.isEmpty()) return QStringLiteral("udisks2 does not manage this card.");
-  QDBusInterface filesystem(QLatin1String(kService), block,
-                            QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                            QDBusConnection::systemBus());
-  const QDBusMessage unmounted = filesystem.call(QStringLiteral("Unmount"), QVariantMap());
-  if (unmounted.type() == QDBusMessage::ErrorMessage) return unmounted.errorMessage();
-  QDBusInterface driveInterface(QLatin1String(kService), drive,
-                                QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                QDBusConnection::systemBus());
-  const QDBusMessage off = driveInterface.call(QStringLiteral("PowerOff"), QVariantMap());
-  if (off.type() == QDBusMessage::ErrorMessage) return off.errorMessage();
-  return {};
+  const QVariantList noOptions{QVariantMap()};
+  if (QString why =
+          Failure(Call(block, "org.freedesktop.UDisks2.Filesystem", "Unmount", noOptions));
+      !why.isEmpty()) {
+    return why;
+  }
+  // A reader built into the computer cannot be powered off; unmounted, the card may go.
+  if (!DriveSays(drive, "CanPowerOff")) return {};
+  return Failure(Call(drive, "org.freedesktop.UDisks2.Drive", "PowerOff", noOptions));
 }
 
 }  // namespace orvandel::ui
