@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -31,7 +32,7 @@ std::string Reason(int err) { return std::strerror(err); }
 
 // Written before a batch is made durable, verified and named, at most: Cancel waits for the
 // batch, its small files are held in memory for the read-back, and each of its files holds
-// two descriptors (the file and its folder) until its rename, well within the usual 1024.
+// one descriptor (and each of its folders one) until its rename, well within the usual 1024.
 constexpr std::uint64_t kBatchBytes = 32 << 20;
 constexpr std::size_t kBatchFiles = 256;
 constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
@@ -63,7 +64,21 @@ class BatchCopy {
     Pending& pending = batch_.emplace_back();
     pending.file = &file;
     Replacement& replacement = pending.replacement;
-    if (auto begun = BeginReplace(folder_, file.relative, file.executable, run_, replacement)) {
+    const std::size_t slash = file.relative.rfind('/');
+    const OpenedFolder* directory = &folder_;
+    std::string name = file.relative;
+    if (slash != std::string::npos) {
+      auto [walked, fresh] = folders_.try_emplace(file.relative.substr(0, slash));
+      if (fresh) {
+        if (auto opened = OpenWalkedFolder(folder_, walked->first, run_, walked->second)) {
+          folders_.erase(walked);
+          return failed + opened.reason;
+        }
+      }
+      directory = &walked->second;
+      name.erase(0, slash + 1);
+    }
+    if (auto begun = BeginReplace(*directory, name, file.executable, run_, replacement)) {
       return failed + begun.reason;
     }
     RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
@@ -108,6 +123,7 @@ class BatchCopy {
       }
     }
     batch_.clear();
+    folders_.clear();
     bytes_ = 0;
     heldBytes_ = 0;
     return {};
@@ -116,6 +132,7 @@ class BatchCopy {
   void Abandon() {
     for (Pending& pending : batch_) AbandonReplace(pending.replacement);
     batch_.clear();
+    folders_.clear();
     bytes_ = 0;
     heldBytes_ = 0;
   }
@@ -215,6 +232,9 @@ class BatchCopy {
   CardProgress& progress_;
   ReplaceRun run_;
   std::vector<char> out_, back_;
+  // The batch's directories, each walked from the card once and held until its files are
+  // renamed: their Replacements name them by descriptor.
+  std::map<std::string, OpenedFolder> folders_;
   std::deque<Pending> batch_;  // a deque: a Replacement is not moved once begun
   std::uint64_t bytes_ = 0;
   std::unique_ptr<char[]> held_;

@@ -242,6 +242,28 @@ FileFailure OpenFolder(const std::string& path, OpenedFolder& folder) {
   return {};
 }
 
+FileFailure OpenWalkedFolder(const OpenedFolder& folder, const std::string& name, ReplaceRun& run,
+                             OpenedFolder& walked) {
+  walked = OpenedFolder{};
+  if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character", {}};
+  Found found;
+  if (auto failed = Find(folder, name, run.Uid(), found)) return failed;
+  if (!found.exists) return FailureOf(ENOENT);
+  if (!S_ISDIR(found.st.st_mode)) return FailureOf(ENOTDIR);
+  // Not following a link put under the name since it was looked at; opened for reading where
+  // it can be, so that it can be flushed.
+  const char* last = found.target.c_str();
+  constexpr int kFlags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  walked.fd.Reset(::openat(found.directoryFd, last, O_RDONLY | kFlags));
+  if (!walked.fd) walked.fd.Reset(::openat(found.directoryFd, last, O_PATH | kFlags));
+  if (!walked.fd || ::fstat(walked.fd.get(), &walked.st) != 0) {
+    const int err = errno;
+    walked.fd.Close();
+    return FailureOf(err);
+  }
+  return {};
+}
+
 FileFailure CheckLinks(const OpenedFolder& folder, const std::string& name, ReplaceRun& run) {
   Found found;
   FileFailure failed = Find(folder, name, run.Uid(), found);

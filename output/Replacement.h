@@ -70,6 +70,11 @@ struct OpenedFolder {
 // Opens the folder (the current directory when empty).
 FileFailure OpenFolder(const std::string& path, OpenedFolder& folder);
 
+// Opens the directory the name reaches from the folder, walked as BeginReplace walks it, so
+// that a run of files in one directory is begun from it without walking the way each time.
+FileFailure OpenWalkedFolder(const OpenedFolder& folder, const std::string& name, ReplaceRun& run,
+                             OpenedFolder& walked);
+
 // A file being written beside the one it is to replace.
 struct Replacement {
   platform::Descriptor handle;     // the temporary file, held
