@@ -17,7 +17,8 @@ namespace {
 // the like. Any other goes to pow.
 double Linear(const QColor& colour, quint16 (QRgba64::*channel16)() const,
               float (QColor::*channel)() const) {
-  if (colour.spec() == QColor::Rgb) {
+  // Equal only when the colour is already plain RGB: a conversion changes any other kind.
+  if (colour.convertTo(QColor::Rgb) == colour) {
     if (const quint16 value = (colour.rgba64().*channel16)(); value % 257 == 0) {
       return kLinearLight[value / 257];
     }
