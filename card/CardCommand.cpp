@@ -22,7 +22,7 @@ void Say(std::FILE* err, const std::string& text) {
 
 }  // namespace
 
-int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool replace,
+int RunCardCommand(const std::string& cardRoot, const std::string& folder, Replacing replacing,
                    std::FILE* err) {
   const std::string shown = folder.empty() ? "." : folder;
   LoadedGameConfig loaded;
@@ -37,10 +37,11 @@ int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool 
     return 1;
   }
   try {
-    const CardPlan plan = PlanCardCopy(folder, loaded.settings, cardRoot);
+    CardPlan plan = PlanCardCopy(folder, loaded.settings, cardRoot);
     for (const CardQuestion& question : plan.questions) Say(err, "warning: " + question.text);
     CopyOptions options;
-    options.replaceChanged = replace;
+    options.replaceChanged = replacing == Replacing::All;
+    if (replacing == Replacing::Older) ReplaceOlder(plan.files);
     const bool terminal = ::isatty(::fileno(err)) == 1;
     if (terminal) {
       options.progress = [err](const CardProgress& p) {
@@ -53,8 +54,9 @@ int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool 
     const CopyResult result = CopyToCard(plan, options);
     if (terminal) std::fputs("\r\033[K", err);
     if (!result.keptNames.empty()) {
-      Say(err, "kept the card's other versions of " + ListedNames(result.keptNames) +
-                   " (--replace replaces them)");
+      Say(err, std::string(replacing == Replacing::Older ? "kept the card's newer versions of "
+                                                         : "kept the card's other versions of ") +
+                   ListedNames(result.keptNames) + " (--replace replaces them)");
     }
     Say(err, EndMessage(plan, result));
     return 0;

@@ -246,7 +246,7 @@ bool Written(const CardFile& file, bool replaceChanged) {
     case CardFile::State::Same:
       return false;
     case CardFile::State::Changed:
-      return replaceChanged;
+      return replaceChanged || file.replace;
     case CardFile::State::New:
     case CardFile::State::GameFile:
       break;
@@ -282,13 +282,11 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     }
   }
   progress.filesTotal = toWrite.size();
-  if (options.replaceChanged) {
-    std::uint64_t changed = 0;
-    for (const CardFile* file : toWrite) {
-      if (file->state == CardFile::State::Changed) changed += file->size;
-    }
-    CheckFits(plan, plan.neededBytes + changed);
+  std::uint64_t changed = 0;
+  for (const CardFile* file : toWrite) {
+    if (file->state == CardFile::State::Changed) changed += file->size;
   }
+  if (changed > 0) CheckFits(plan, plan.neededBytes + changed);
 
   const auto remaining = [&](std::size_t from) {
     std::vector<std::string> names;

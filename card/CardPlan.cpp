@@ -114,6 +114,10 @@ struct Offences {
   }
 };
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 bool SameBytes(const std::string& a, const std::string& b) {
   const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
   const platform::Descriptor fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
@@ -235,7 +239,8 @@ class Planner {
                   target,
                   static_cast<std::uint64_t>(st.st_size),
                   (st.st_mode & S_IXUSR) != 0,
-                  CardFile::State::New};
+                  CardFile::State::New,
+                  Nanoseconds(st.st_mtim)};
     const bool game = !topName.empty() && IsGameFile(topName);
     struct stat onCard;
     if (::stat(target.c_str(), &onCard) == 0) {
@@ -243,6 +248,8 @@ class Planner {
         inTheWay_.push_back(relative);
         return;
       }
+      file.cardSize = static_cast<std::uint64_t>(onCard.st_size);
+      file.cardModified = Nanoseconds(onCard.st_mtim);
       if (static_cast<std::uint64_t>(onCard.st_size) == file.size && SameBytes(source, target)) {
         file.state = CardFile::State::Same;
       } else {
@@ -435,15 +442,19 @@ std::string ListedNames(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string ReplaceQuestion(const std::vector<std::string>& changed) {
-  constexpr std::size_t kShown = 10;
-  const std::size_t n = changed.size();
-  std::string listed;
-  for (std::size_t i = 0; i < n && i < kShown; ++i) listed += (i ? ", " : "") + changed[i];
-  listed += n > kShown ? ", \xE2\x80\xA6" : ".";
-  return "The card holds other versions of " + std::to_string(n) +
-         (n == 1 ? " file: " : " files: ") + listed +
-         (n == 1 ? " Replace it, or keep the card's?" : " Replace them, or keep the card's?");
+Newer WhichIsNewer(std::int64_t saveFolderNs, std::int64_t cardNs) {
+  constexpr std::int64_t kFatStep = 2'000'000'000;
+  if (cardNs - saveFolderNs >= kFatStep) return Newer::Card;
+  if (saveFolderNs - cardNs >= kFatStep) return Newer::SaveFolder;
+  return Newer::Neither;
+}
+
+void ReplaceOlder(std::vector<CardFile>& files) {
+  for (CardFile& file : files) {
+    if (file.state == CardFile::State::Changed) {
+      file.replace = WhichIsNewer(file) == Newer::SaveFolder;
+    }
+  }
 }
 
 std::string ByteText(std::uint64_t bytes) {

@@ -72,6 +72,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("replace"),
       QStringLiteral("With --copy-to-card: replaces the card's other versions of the game's "
                      "files (without it they are kept and named)."));
+  const QCommandLineOption replaceOlder(
+      QStringLiteral("replace-older"),
+      QStringLiteral("With --copy-to-card: replaces only those of the card's other versions "
+                     "that are older than FOLDER's; the newer are kept and named."));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
@@ -82,6 +86,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(fromMenu);
   parser.addOption(card);
   parser.addOption(replace);
+  parser.addOption(replaceOlder);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -144,9 +149,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return bad("--copy-to-card and --try cannot be given together.");
   }
   if (parser.isSet(replace) && !parser.isSet(card)) return bad("--replace needs --copy-to-card.");
+  if (parser.isSet(replaceOlder) && !parser.isSet(card)) {
+    return bad("--replace-older needs --copy-to-card.");
+  }
+  if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
+    return bad("--replace and --replace-older cannot be given together.");
+  }
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
   result.replace = parser.isSet(replace);
+  result.replaceOlder = parser.isSet(replaceOlder);
   result.tryGame = parser.isSet(tryGame);
   result.fromMenu = parser.isSet(fromMenu);
   result.platform = parser.value(QStringLiteral("platform"));

@@ -28,7 +28,9 @@ struct CommandLine {
                           // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
   bool replace = false;   // "--replace": the card's other versions of files are replaced
-  QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
+  // "--replace-older": only those the card holds in an older version
+  bool replaceOlder = false;
+  QString platform;  // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 
   // Whether the program ends before any window: always when it has an exit status, but for a

@@ -22,9 +22,13 @@ int main(int argc, char** argv) {
   }
   // Needs no display: it opens no window.
   if (!commandLine.card.isEmpty()) {
+    using orvandel::card::Replacing;
     return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
                                           QFile::encodeName(commandLine.folder).toStdString(),
-                                          commandLine.replace, stderr);
+                                          commandLine.replace        ? Replacing::All
+                                          : commandLine.replaceOlder ? Replacing::Older
+                                                                     : Replacing::None,
+                                          stderr);
   }
   // FOLDER is read while the window is built; what refuses it comes before any window is shown.
   orvandel::ui::StartPreparation preparation(commandLine);

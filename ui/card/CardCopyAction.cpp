@@ -18,8 +18,10 @@
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
 #include "ui/ErrorBox.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardChooser.h"
+#include "ui/card/CardReplaceDialog.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -37,8 +39,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // and a kill mid-copy is the file layer's to survive either way.
 class CopyRun {
  public:
-  CopyRun(const card::CardPlan& plan, bool replace) : plan_(plan) {
-    options_.replaceChanged = replace;
+  explicit CopyRun(const card::CardPlan& plan) : plan_(plan) {
     options_.progress = [this](const card::CardProgress& p) {
       const std::lock_guard<std::mutex> lock(mutex_);
       progress_ = p;
@@ -156,7 +157,7 @@ CardCopyAction::CardCopyAction(MainWindow& window) : QObject(&window), window_(w
 void CardCopyAction::CopyToCard() {
   if (!window_.SaveBeforeCopy()) return;  // a failed save copies nothing
   const GameSettings settings = window_.GatherSettings();
-  CardChooser chooser(lastRoot_, &window_);
+  CardChooser chooser(Remembered(Kept::LastCard), &window_);
   if (chooser.exec() != QDialog::Accepted || chooser.Root().isEmpty()) return;
   const QString root = chooser.Root();
   card::CardPlan plan;
@@ -167,27 +168,17 @@ void CardCopyAction::CopyToCard() {
     ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     return;
   }
-  lastRoot_ = root;
+  Remember(Kept::LastCard, root);
   for (const card::CardQuestion& question : plan.questions) {
     if (!CopyAnyway(question)) return;
   }
-  bool replace = false;
-  if (const auto changed = plan.ChangedNames(); !changed.empty()) {
-    switch (AskBox(Text(card::ReplaceQuestion(changed)), {},
-                   {{QMessageBox::Yes, QStringLiteral("Replace")},
-                    {QMessageBox::No, QStringLiteral("Keep the Card's")},
-                    {QMessageBox::Cancel, {}}})) {
-      case QMessageBox::Yes:
-        replace = true;
-        break;
-      case QMessageBox::No:
-        break;
-      default:
-        return;
-    }
+  if (!plan.ChangedNames().empty()) {
+    CardReplaceDialog choice(plan.files, &window_);
+    if (choice.exec() != QDialog::Accepted) return;
+    choice.Apply(plan.files);
   }
   try {
-    CopyRun run(plan, replace);
+    CopyRun run(plan);
     const card::CopyResult result = run.Run(&window_);
     ShowEnd(root, plan, result);
   } catch (const card::CardRefused& refused) {

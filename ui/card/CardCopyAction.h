@@ -28,7 +28,6 @@ class CardCopyAction : public QObject {
 
  private:
   MainWindow& window_;
-  QString lastRoot_;  // the card of the last copy of this run, offered first
 };
 
 // The progress dialog of a copy, and what it shows of the copy's progress.
