@@ -3,6 +3,7 @@
 // progress dialog with its Cancel, and the end message with its Eject.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,11 +24,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "StandInDisks.h"
 #include "WindowDriver.h"
+#include "card/CardPlan.h"
 #include "card/FatCard.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
@@ -34,6 +38,8 @@
 #include "support/ScratchDir.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"
+#include "ui/Remembered.h"
+#include "ui/card/CardChooser.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -157,6 +163,21 @@ Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {}
     QSKIP(qPrintable(disks_.Missing()));                                                    \
   }
 
+// The type of the file system path lies on, as the system's table of mounts gives it.
+QString MountType(const fs::path& path) {
+  std::istringstream mounts(ReadFile("/proc/self/mounts"));
+  const std::string real = fs::canonical(path).string();
+  std::string device, point, type, rest, best, bestType;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    const bool holds = real == point || real.starts_with(point == "/" ? point : point + "/");
+    if (holds && point.size() >= best.size()) {
+      best = point;
+      bestType = type;
+    }
+  }
+  return QString::fromStdString(bestType);
+}
+
 // 2027-01-15 08:00:00 UTC; the tests run in UTC.
 constexpr std::time_t kHome = 1800000000;
 
@@ -258,6 +279,74 @@ class CardWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(ReadFile(game / "EGAGRAPH.CK4"), std::string("graphics 1.4"));
     QCOMPARE(ReadFile(game / "SAVEGAM0.CK4"), std::string("saved on the handheld"));
     QCOMPARE(ReadFile(game / "SAVEGAM1.CK4"), std::string("saved at home too"));
+  }
+
+  // The card last used is kept for the next run; the chooser lists it first, with its file
+  // system's size and type as for a mounted card, and Other Folder starts there. A card that
+  // is gone is not offered.
+  void theChooserOffersTheLastCardWithItsFileSystem() {
+    TypeKeensTexts();
+    const QString card = QString::fromStdString(card_.string());
+    CopyToCard(Window(), card);
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    std::string kept;  // whichever file of the program's own configuration folder holds it
+    for (const auto& file : fs::directory_iterator(config / "orvandel")) kept += ReadFile(file);
+    QVERIFY2(kept.find("LastCard=" + card_.string() + "\n") != std::string::npos, kept.c_str());
+
+    orvandel::ui::CardChooser chooser(orvandel::ui::Remembered(orvandel::ui::Kept::LastCard),
+                                      Window());
+    auto* list = Find<QListWidget>(&chooser, "CardList");
+    QVERIFY(list->count() >= 1);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), card);
+    struct statvfs volume;
+    QCOMPARE(::statvfs(card_.c_str(), &volume), 0);
+    const std::string size = orvandel::card::ByteText(volume.f_blocks * volume.f_frsize);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QStringLiteral("%1 (%2): %3, ")
+                                       .arg(QString::fromStdString(card_.filename().string()), card,
+                                            QString::fromStdString(size))) +
+        QStringLiteral("[0-9.]+ (bytes?|kB|MB|GB|TB) free, ") +
+        QRegularExpression::escape(MountType(card_))));
+    QVERIFY2(line.match(list->item(0)->text()).hasMatch(), qPrintable(list->item(0)->text()));
+
+    QString started;
+    ModalWatch watch([&](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        started = dialog->directory().absolutePath();
+      }
+      QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    chooser.show();
+    Find<QPushButton>(&chooser, "OtherCardFolder")->click();
+    QCOMPARE(started, card);
+    QVERIFY(chooser.Root().isEmpty());
+    chooser.close();
+
+    orvandel::ui::CardChooser gone(card + QStringLiteral("-pulled"), Window());
+    list = Find<QListWidget>(&gone, "CardList");
+    for (int i = 0; i < list->count(); ++i) QVERIFY(!list->item(i)->text().contains("-pulled"));
+  }
+
+  // Other Folder starts at the last card, else where this system mounts removable media.
+  void otherFolderStartsAtTheLastCardElseTheMediaFolder_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("last card") << "card" << QStringList{"media", "run-media"} << "card";
+    QTest::newRow("last card gone") << "gone" << QStringList{"media", "run-media"} << "media";
+    QTest::newRow("run/media") << "" << QStringList{"gone", "run-media"} << "run-media";
+    QTest::newRow("none") << "gone" << QStringList{"gone", "gone too"} << "~";
+  }
+  void otherFolderStartsAtTheLastCardElseTheMediaFolder() {
+    QFETCH(QString, last);
+    QFETCH(QStringList, media);
+    QFETCH(QString, start);
+    const QString here = QString::fromStdString(Scratch().path().string()) + QLatin1Char('/');
+    for (const char* name : {"card", "media", "run-media"})
+      fs::create_directory(Scratch().path() / name);
+    for (QString& folder : media) folder.prepend(here);
+    QCOMPARE(orvandel::ui::CardChooserStart(last.isEmpty() ? last : here + last, media),
+             start == "~" ? QDir::homePath() : here + start);
   }
 
   void aQuestionCancelledCopiesNothing() {
