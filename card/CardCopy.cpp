@@ -215,15 +215,21 @@ class BatchCopy {
       const auto read = held ? platform::ReadResult{pending.size, 0}
                              : platform::ReadInto(source.get(), out_.data(), out_.size());
       if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
-      // One byte more than the source gave: a longer file on the card shows.
-      const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes + 1);
-      if (back.error) return failed + Reason(back.error);
-      if (back.bytes != read.bytes || !std::equal(bytes, bytes + read.bytes, back_.data())) {
+      const auto differs = [&] {
         return file.relative +
                " on the card differs from the save folder's after writing: the card or its "
                "reader may be failing";
+      };
+      const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes);
+      if (back.error) return failed + Reason(back.error);
+      if (back.bytes != read.bytes || !std::equal(bytes, bytes + read.bytes, back_.data())) {
+        return differs();
       }
-      if (held || read.bytes < out_.size()) return {};
+      if (!held && read.bytes == out_.size()) continue;
+      // Past the source's end: a longer file on the card shows.
+      const auto end = platform::ReadInto(card.get(), back_.data(), 1);
+      if (end.error) return failed + Reason(end.error);
+      return end.bytes == 0 ? std::string() : differs();
     }
   }
 
