@@ -441,6 +441,19 @@ const Refusal kRefusals[] = {
      },
      "Nothing was copied.\nLinks that do not lead to a file inside the save folder: DIR.LNK and "
      "OUT.LNK"},
+    {"NeitherFileNorFolder",
+     [](const fs::path& save) { ASSERT_EQ(::mkfifo((save / "DATA/PIPE").c_str(), 0644), 0); },
+     "Nothing was copied.\nEntries that are neither files nor folders: DATA/PIPE"},
+    {"FileAndFolderCrossed",
+     [](const fs::path&) {
+       fs::create_directories("card/dosbox/games/keen/keen4e.exe");
+       WriteFile("card/dosbox/games/keen/DATA", "the card's file");
+     },
+     "Nothing was copied. Where the save folder has a file the card holds a folder, or the other "
+     "way round: DATA and keen4e.exe."},
+    {"GameDirectoryIsAFileOnTheCard",
+     [](const fs::path&) { WriteFile("card/dosbox/Games", "the card's file"); },
+     "dosbox/Games on the card is not a folder."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, RefusalTest, ::testing::ValuesIn(kRefusals),

@@ -86,6 +86,9 @@ TEST(CopyToCardCommand, ExitStatusAndMessages) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "orvandel: 'empty' holds no save with a launch script: save the game there first.\n");
+  run = CopyToCard({"--copy-to-card", "card", "nowhere"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "orvandel: cannot open 'nowhere': No such file or directory\n");
   run = CopyToCard({"--copy-to-card", "nowhere", "save"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "orvandel: The card nowhere cannot be used: No such file or directory.\n");
