@@ -390,6 +390,13 @@ const Edit kEdits[] = {
       "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
       "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
      [](GameSettings& s) { s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptGameFolderOutsideItsRoot",
+     [](const fs::path& g) { Replace(g / kScript, "DIRGAME=", "DIRGAME=/mnt/sd/games/keen\n"); },
+     {"keen.gpe, line 3: DIRGAME=/mnt/sd/games/keen is not a folder below DIRROOT in a form this "
+      "tool reads; Game Directory not taken from it",
+      "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
+      "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
+     [](GameSettings& s) { s.DosBoxDir = s.GameDir = ""; }},
     {"ScriptWithCrLf",
      [](const fs::path& g) { WriteFile(g / kScript, WithCrLf(ReadFile(g / kScript))); },
      {"keen.gpe: its lines end in CR LF, which /bin/sh takes as part of each line; read without "
