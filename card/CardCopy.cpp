@@ -111,6 +111,14 @@ class BatchCopy {
       if (auto renamed = RenameReplace(pending.replacement, false)) {
         return "While copying to " + pending.file->target + ": " + renamed.reason;
       }
+      // The save folder's modification time, so that the next copy tells which version is
+      // newer by the file's age, not by when it was copied. Set once the file is named
+      // and closed; a card that keeps no times still copies.
+      const std::int64_t modified = pending.file->modified;
+      const struct timespec times[2] = {{0, UTIME_OMIT},
+                                        {modified / 1'000'000'000, modified % 1'000'000'000}};
+      (void)::utimensat(pending.replacement.directoryFd, pending.replacement.target.c_str(), times,
+                        AT_SYMLINK_NOFOLLOW);
     }
     // The renames, on the card; a folder that cannot be flushed changes nothing.
     if (!FlushFileSystems()) {

@@ -189,12 +189,15 @@ void SetModified(const fs::path& file, std::time_t seconds) {
 TEST_P(CardTest, ReplacingTheOlderKeepsTheCardsNewerVersions) {
   WriteFile(save_ / "SAVEGAM0.CK4", "saved at home");
   WriteFile(save_ / "EGAGRAPH.CK4", "graphics 1.4");
+  constexpr std::time_t kHome = 1800000000;
+  for (const auto& entry : fs::recursive_directory_iterator(save_)) {
+    if (entry.is_regular_file()) SetModified(entry.path(), kHome - 7 * 86400);
+  }
   CopyToCard(Plan(), {});
   const fs::path game = root_ / "dosbox/games/keen";
   Rewrite(game / "SAVEGAM0.CK4", "saved on the handheld, further");
   fs::remove(game / "EGAGRAPH.CK4");
   WriteFile(game / "egagraph.ck4", "graphics 1.0");
-  constexpr std::time_t kHome = 1800000000;
   SetModified(save_ / "SAVEGAM0.CK4", kHome);
   SetModified(save_ / "EGAGRAPH.CK4", kHome);
   SetModified(game / "SAVEGAM0.CK4", kHome + 3600);
@@ -202,6 +205,13 @@ TEST_P(CardTest, ReplacingTheOlderKeepsTheCardsNewerVersions) {
 
   auto plan = Plan();
   EXPECT_EQ(plan.ChangedNames(), (std::vector<std::string>{"egagraph.ck4", "SAVEGAM0.CK4"}));
+  for (const card::CardFile& file : plan.files) {
+    // Copied with the save folder's time, to FAT's 2 seconds (fusefat does not keep a time set
+    // on a file it has renamed; the system's vfat driver does).
+    if (file.state == card::CardFile::State::Same && GetParam() == Card::Folder) {
+      EXPECT_LT(std::abs(file.cardModified - file.modified), 2'000'000'000) << file.relative;
+    }
+  }
   card::ReplaceOlder(plan.files);
   const auto result = CopyToCard(plan, {});
   EXPECT_EQ(result.keptNames, std::vector<std::string>{"SAVEGAM0.CK4"});
