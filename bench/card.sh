@@ -11,6 +11,8 @@
 #   large  600 files, 302 MB: twenty of 5, 10, 15 and 20 MB, two empty and 575 of 1 to 170 kB;
 #          onto the disk and a FAT image through fusefat
 # The disk is ORVANDEL_DISK_DIR (default: the current directory), which also holds the images.
+# ORVANDEL_CARD_KINDS (tmpfs, disk, fat) narrows the cards; fusefat is slow (a copy of the real
+# game takes a minute or two), so ORVANDEL_CARD_FAT_RUNS (default RUNS) sets its rounds alone.
 # Usage: card.sh CARD_COPY_PROGRAM GOLDEN_SAVE_FOLDER [RUNS [EARLIER_PROGRAM]]
 set -euo pipefail
 program=$1 golden=$2 runs=${3:-7}
@@ -66,7 +68,7 @@ card_on() {
     mkfs.vfat -F 32 -C "$dir/card.img" $(($2 * 1024)) >/dev/null
     card=$dir/card
     mkdir "$card"
-    fusefat -o rw+ "$dir/card.img" "$card"
+    fusefat -o rw+ "$dir/card.img" "$card" >/dev/null
     mounted+=("$card")
     ;;
   esac
@@ -96,11 +98,14 @@ for shape in ${ORVANDEL_CARD_SHAPES:-small real large}; do
   *) kinds=(disk fat) ;;
   esac
   for kind in "${kinds[@]}"; do
+    [[ " ${ORVANDEL_CARD_KINDS:-${kinds[*]}} " == *" $kind "* ]] || continue
+    rounds=$runs
+    [[ $kind == fat ]] && rounds=${ORVANDEL_CARD_FAT_RUNS:-$runs}
     card_on "$kind" $((megabytes * 3 / 2 + 64))
     floor=() reads=()
     declare -A plain=() verified=()
     before=$(load)
-    for _ in $(seq "$runs"); do
+    for _ in $(seq "$rounds"); do
       rm -rf "${card:?}"/*
       floor+=("$(seconds copy_floor)")
       for p in "${!programs[@]}"; do
