@@ -8,6 +8,7 @@
 
 #include "card/CardTree.h"
 #include "model/GameSettings.h"
+#include "platform/FatNames.h"
 
 namespace orvandel::card {
 
@@ -15,7 +16,7 @@ namespace orvandel::card {
 inline constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;  // 4 GiB - 1
 // MAX_PATH (260) less the drive ("X:\") and the closing NUL.
 inline constexpr std::size_t kMaxPathBelowRoot = 256;
-inline constexpr std::size_t kMaxNameLength = 255;
+inline constexpr std::size_t kMaxNameLength = platform::kMaxFatNameLength;
 
 // One file of the save folder and where it goes.
 struct CardFile {
