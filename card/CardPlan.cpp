@@ -49,6 +49,25 @@ std::vector<std::string> ListNames(const std::string& dir, bool* unreadable = nu
   return names;
 }
 
+// The entries of a folder of the save, by its descriptor (-1: it could not be opened).
+std::vector<std::string> ListNamesAt(int fd, bool& unreadable) {
+  std::vector<std::string> names;
+  const int copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  unreadable = !entries;
+  if (!entries) {
+    if (copy >= 0) ::close(copy);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(entries);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The card's entry for a name: the name itself where the card holds it so spelled, else one
 // that differs only in case, as FAT takes it.
 std::optional<std::string> CardEntry(const std::vector<std::string>& names,
@@ -114,8 +133,7 @@ struct Offences {
   }
 };
 
-bool SameBytes(const std::string& a, const std::string& b) {
-  const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+bool SameBytes(const platform::Descriptor& fa, const std::string& b) {
   const platform::Descriptor fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fa || !fb) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
@@ -132,20 +150,23 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 class Planner {
  public:
-  Planner(const std::string& saveFolder, const GameSettings& settings, CardPlan& plan)
+  Planner(int saveFolder, const GameSettings& settings, CardPlan& plan)
       : saveFolder_(saveFolder), settings_(settings), plan_(plan) {}
 
-  void Walk(const std::string& dir, const std::string& relative, const std::string& card) {
+  // dir: the folder's descriptor; below: its path below the save folder, as the save folder
+  // spells it; relative: as the card does; shownDir: how a message names the save folder.
+  void Walk(int dir, const std::string& below, const std::string& relative, const std::string& card,
+            const std::string& shownDir = {}) {
     std::vector<std::string> seen;
     bool unreadable = false;
-    const std::vector<std::string> names = ListNames(dir, &unreadable);
-    if (unreadable) offences_.unreadable.push_back(relative.empty() ? dir : relative);
+    const std::vector<std::string> names = ListNamesAt(dir, unreadable);
+    if (unreadable) offences_.unreadable.push_back(relative.empty() ? shownDir : relative);
     for (const std::string& name : names) {
       if (!Wanted(name, relative.empty())) continue;
-      const std::string source = Join(dir, name);
+      std::string source = Join(below, name);
       const std::string shown = Join(relative, name);
       struct stat st;
-      if (::lstat(source.c_str(), &st) != 0) continue;  // gone since the listing
+      if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
       if (S_ISLNK(st.st_mode) && !LeadsInside(source, st)) {
         offences_.links.push_back(shown);
         continue;
@@ -174,7 +195,9 @@ class Planner {
         } else if (!S_ISDIR(onCard.st_mode)) {
           inTheWay_.push_back(shown);
         }
-        Walk(source, Join(relative, TargetName(target)), target);
+        const platform::Descriptor inner(
+            ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Walk(inner.get(), source, Join(relative, TargetName(target)), target);
         continue;
       }
       if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
@@ -205,20 +228,24 @@ class Planner {
     return name.front() != '.' || (top && name == settings_.GameName);
   }
 
-  bool LeadsInside(const std::string& source, struct stat& st) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(source.c_str(), nullptr),
-                                                     &std::free);
+  // A link to a file inside the save folder: source becomes that file's path below the
+  // folder, and st its status, which the copy checks again.
+  bool LeadsInside(std::string& source, struct stat& st) {
+    const std::string folder = DescriptorPath(saveFolder_);
+    std::unique_ptr<char, decltype(&std::free)> real(
+        ::realpath((folder + "/" + source).c_str(), nullptr), &std::free);
     if (!real || ::stat(real.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return std::string_view(real.get()).starts_with(RealSaveFolder() + "/");
-  }
-
-  const std::string& RealSaveFolder() {
     if (realSave_.empty()) {
-      std::unique_ptr<char, decltype(&std::free)> real(::realpath(saveFolder_.c_str(), nullptr),
+      std::unique_ptr<char, decltype(&std::free)> save(::realpath(folder.c_str(), nullptr),
                                                        &std::free);
-      realSave_ = real ? real.get() : saveFolder_;
+      if (!save) return false;
+      realSave_ = save.get();
     }
-    return realSave_;
+    const std::string_view path = real.get();
+    const std::string prefix = realSave_ == "/" ? realSave_ : realSave_ + "/";
+    if (!path.starts_with(prefix)) return false;
+    source = path.substr(prefix.size());
+    return true;
   }
 
   // The card's spelling of name in the card folder dir, which may not exist yet.
@@ -230,7 +257,7 @@ class Planner {
 
   void AddFile(const std::string& source, const std::string& relative, const std::string& target,
                const struct stat& st, const std::string& topName) {
-    CardFile file{source,
+    CardFile file{{source, st.st_dev, st.st_ino},
                   relative,
                   target,
                   static_cast<std::uint64_t>(st.st_size),
@@ -243,7 +270,10 @@ class Planner {
         inTheWay_.push_back(relative);
         return;
       }
-      if (static_cast<std::uint64_t>(onCard.st_size) == file.size && SameBytes(source, target)) {
+      platform::Descriptor opened;
+      if (static_cast<std::uint64_t>(onCard.st_size) == file.size &&
+          OpenSource(saveFolder_, file.source, file.size, opened).empty() &&
+          SameBytes(opened, target)) {
         file.state = CardFile::State::Same;
       } else {
         file.state = game ? CardFile::State::GameFile : CardFile::State::Changed;
@@ -260,7 +290,7 @@ class Planner {
     return name == kEmulatorConfigName || name == kMapperFileName || name == settings_.GameName;
   }
 
-  const std::string saveFolder_;
+  const int saveFolder_;
   const GameSettings& settings_;
   CardPlan& plan_;
   std::string realSave_;
@@ -387,7 +417,18 @@ std::vector<std::string> CardPlan::ChangedNames() const {
 
 CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& settings,
                       const std::string& cardRoot) {
+  const std::string path = saveFolder.empty() ? "." : saveFolder;
+  return PlanCardCopy(std::make_shared<const platform::Descriptor>(
+                          ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                      path, settings, cardRoot);
+}
+
+CardPlan PlanCardCopy(std::shared_ptr<const platform::Descriptor> saveFolder,
+                      const std::string& shownFolder, const GameSettings& settings,
+                      const std::string& cardRoot) {
   CardPlan plan;
+  plan.saveFolder = std::move(saveFolder);
+  const int save = plan.saveFolder->get();
   plan.cardRoot = cardRoot;
   CheckCardRoot(cardRoot);
   PlaceDestination(settings, plan);
@@ -395,15 +436,15 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
   plan.gameName = game.empty() ? settings.GameName : game.back();
 
   const std::string_view word = DosCommandWord(settings.GameExe);
-  if (!FindDosProgram(saveFolder.empty() ? "." : saveFolder, word)) {
+  if (save < 0 || !FindDosProgram(DescriptorPath(save), word)) {
     plan.questions.push_back({CardQuestion::Kind::NoProgram,
                               "DOS would not find the Game Executable " +
                                   (word.empty() ? std::string("(empty)") : std::string(word)) +
                                   " in the save folder: the game would not start."});
   }
 
-  Planner planner(saveFolder.empty() ? "." : saveFolder, settings, plan);
-  planner.Walk(saveFolder.empty() ? "." : saveFolder, "", plan.folder);
+  Planner planner(save, settings, plan);
+  planner.Walk(save, "", "", plan.folder, shownFolder);
   if (const std::string text = planner.offences().Message(); !text.empty()) {
     throw CardRefused("Nothing was copied.\n" + text);
   }
