@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/CardCopy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "output/Replacement.h"
 #include "platform/Descriptor.h"
 #include "platform/ReadWrite.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel::card {
 
@@ -283,6 +285,32 @@ class BatchCopy {
   std::size_t heldBytes_ = 0;  // of the batch, in held_
 };
 
+// The temporaries of copies that were killed, anywhere in the game's folder on the card: a
+// later copy may not write into the folder that holds them. Links are not followed.
+void RemoveKilledCopies(int dir, int depth = 0) {
+  (void)platform::RemoveLeftovers(dir, kTemporaryShape, platform::EntryKind::File);
+  constexpr int kDeepest = 32;  // FAT's paths end well before
+  if (depth == kDeepest) return;
+  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (!entries) {
+    if (copy >= 0) ::close(copy);
+    return;
+  }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsTemporaryName(name)) continue;
+    if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) folders.emplace_back(name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : folders) {
+    const platform::Descriptor inner(
+        ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (inner) RemoveKilledCopies(inner.get(), depth + 1);
+  }
+}
+
 bool Written(const CardFile& file, bool replaceChanged) {
   switch (file.state) {
     case CardFile::State::Same:
@@ -303,6 +331,33 @@ std::string CardCopyFailed::CopiedSentence() const {
   std::string text = Sentence(copied_, " was copied", " were copied");
   if (!notCopied_.empty()) text += "; " + Sentence(notCopied_, " was not", " were not");
   return text + ".";
+}
+
+std::string CardCopyFailed::WhatIsLeft() const {
+  return standing_.empty() ? CopiedSentence() : standing_ + " " + CopiedSentence();
+}
+
+std::string Standing(const CardPlan& plan, const std::vector<std::string>& notCopied) {
+  if (notCopied.empty()) return plan.gameName + " is complete on the card.";
+  const std::string incomplete = plan.gameName + " is not complete on the card: ";
+  const std::string again = " Copy to Card again to finish.";
+  const auto script =
+      std::find_if(plan.files.begin() + static_cast<long>(plan.gameOwnFiles), plan.files.end(),
+                   [&](const CardFile& file) { return file.source.path == plan.launchScript; });
+  if (script != plan.files.end() &&
+      std::find(notCopied.begin(), notCopied.end(), script->relative) != notCopied.end()) {
+    if (script->state == CardFile::State::New) {
+      return incomplete + "its launch script was not copied, so the handheld does not show it." +
+             again;
+    }
+    return incomplete +
+           "its new launch script was not copied, so the handheld still starts the game with "
+           "the card's earlier one." +
+           again;
+  }
+  const std::size_t n = notCopied.size();
+  return incomplete + std::to_string(n) + (n == 1 ? " file was" : " files were") +
+         " not copied, so it may not start." + again;
 }
 
 CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
@@ -341,19 +396,22 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     if (options.beforeWrite) options.beforeWrite();
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
       throw CardCopyFailed("While making the folder " + folder + ": " + std::strerror(errno), {},
-                           remaining(0));
+                           remaining(0), Standing(plan, remaining(0)));
     }
   }
 
   OpenedFolder folder;
   if (auto opened = OpenFolder(plan.folder, folder)) {
-    throw CardCopyFailed("While opening " + plan.folder + ": " + opened.reason, {}, remaining(0));
+    throw CardCopyFailed("While opening " + plan.folder + ": " + opened.reason, {}, remaining(0),
+                         Standing(plan, remaining(0)));
   }
+  RemoveKilledCopies(folder.fd.get());
   BatchCopy batch(plan.saveFolder ? plan.saveFolder->get() : -1, folder, options, progress);
   std::size_t batchFrom = 0;  // in toWrite: the batch's first file
   const auto commit = [&](std::size_t end) {
     if (const std::string error = batch.Commit(); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
+                           Standing(plan, remaining(batchFrom)));
     }
     for (; batchFrom < end; ++batchFrom) {
       const CardFile& file = *toWrite[batchFrom];
@@ -373,7 +431,8 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     progress.current = file.relative;
     if (options.progress) options.progress(progress);
     if (const std::string error = batch.Add(file); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
+                           Standing(plan, remaining(batchFrom)));
     }
     ++progress.filesDone;
   }
@@ -387,7 +446,7 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
 std::string EndMessage(const CardPlan& plan, const CopyResult& result) {
   const std::string where = plan.destination.empty() ? "its root" : "in " + plan.destination;
   if (result.cancelled) {
-    std::string text = "The copy was cancelled. ";
+    std::string text = Standing(plan, result.notCopied) + " The copy was cancelled. ";
     text += result.copied.empty() ? std::string("No file was copied")
                                   : Sentence(result.copied, " is on the card", " are on the card");
     return text + " " + where + "; " + Sentence(result.notCopied, " is not.", " are not.");

@@ -434,6 +434,7 @@ CardPlan PlanCardCopy(std::shared_ptr<const platform::Descriptor> saveFolder,
   PlaceDestination(settings, plan);
   const std::deque<std::string> game = platform::PathParts(settings.GameDir);
   plan.gameName = game.empty() ? settings.GameName : game.back();
+  plan.launchScript = settings.GameName;
 
   const std::string_view word = DosCommandWord(settings.GameExe);
   if (save < 0 || !FindDosProgram(DescriptorPath(save), word)) {

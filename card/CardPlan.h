@@ -51,9 +51,10 @@ struct CardPlan {
   // current directory or the folder's path has become since.
   std::shared_ptr<const platform::Descriptor> saveFolder;
   std::string cardRoot;
-  std::string gameName;     // how the end message names the game
-  std::string destination;  // below the card root, as the card spells it: "dosbox/games/doom"
-  std::string folder;       // the destination's full path
+  std::string gameName;      // how the end message names the game
+  std::string launchScript;  // its name in the save folder
+  std::string destination;   // below the card root, as the card spells it: "dosbox/games/doom"
+  std::string folder;        // the destination's full path
   std::vector<std::string> newFolders;  // to be made, outermost first
   std::vector<CardFile> files;          // in the order they are written: the game's own first
   std::size_t gameOwnFiles = 0;         // how many come before the three files

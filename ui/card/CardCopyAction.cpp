@@ -193,7 +193,7 @@ void CardCopyAction::CopyToCard() {
   } catch (const card::CardRefused& refused) {
     ShowErrorBox(Text(refused.what()));
   } catch (const card::CardCopyFailed& failed) {
-    ShowErrorBox(Text(failed.what()), Text(failed.CopiedSentence()));
+    ShowErrorBox(Text(failed.what()), Text(failed.WhatIsLeft()));
   }
 }
 
