@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
@@ -133,8 +134,17 @@ TEST_P(SourceSwapTest, AnEntrySwappedAfterThePlanIsRefusedByName) {
 
 // A child swaps the entry back and forth while copies run: each copy is refused, fails or
 // copies the save's own bytes, and none hangs (the watchdog ends one that does).
-TEST_P(SourceSwapTest, NothingButThePlannedBytesLandsWhileTheEntryFlips) {
-  if (!GetParam().race) GTEST_SKIP() << "the entry swapped in is the save's own";
+// Where the entry swapped in is a stranger's: the save's own would be copied as planned.
+class SourceRaceTest : public SourceSwapTest {};
+std::vector<Swap> Races() {
+  std::vector<Swap> races;
+  for (const Swap& swap : kSwaps) {
+    if (swap.race) races.push_back(swap);
+  }
+  return races;
+}
+
+TEST_P(SourceRaceTest, NothingButThePlannedBytesLandsWhileTheEntryFlips) {
   const pid_t flipper = ::fork();
   ASSERT_GE(flipper, 0);
   if (flipper == 0) {
@@ -163,6 +173,8 @@ TEST_P(SourceSwapTest, NothingButThePlannedBytesLandsWhileTheEntryFlips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSwap, SourceSwapTest, ::testing::ValuesIn(kSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachSwap, SourceRaceTest, ::testing::ValuesIn(Races()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
