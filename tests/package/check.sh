@@ -81,6 +81,12 @@ if [ -f "$config" ]; then
 fi
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
   fail "the manual page does not name ORVANDEL_DOSBOX"
+# The manual page is the user's manual: each of its sections is one of the page's.
+manual=$(dirname "${BASH_SOURCE[0]}")/../../docs/manual.md
+page_sections=$(zcat "$root/usr/share/man/man1/orvandel.1.gz" | sed -n 's/^\.SH //p')
+while IFS= read -r section; do
+  grep -qxF -- "$section" <<<"$page_sections" || fail "the manual page lacks the section $section"
+done < <(sed -n 's/^## //p' "$manual" | tr -d '`')
 mkdir "$work/locked" && chmod 555 "$work/locked"
 mkdir "$work/unreadable" && chmod 333 "$work/unreadable"
 : >"$work/plain-file"
