@@ -192,8 +192,8 @@ TEST(CopyToCardCommand, AGameOfARealGamesShapeCopiesWholeOntoAFatCard) {
   StartsFromTheCard(dir.path(), card.root());
 }
 
-// SIGINT while a copy runs: the copy stops as Cancel stops it, says so, leaves no temporary on
-// the card and exits 1; the next copy finishes the game.
+// SIGINT (Ctrl+C) or SIGTERM while a copy runs: the copy stops as Cancel stops it, says so,
+// leaves no temporary on the card and exits 1; the next copy finishes the game.
 TEST(CopyToCardCommand, AnInterruptCancelsTheCopyAndLeavesNoTemporary) {
   if (!test::FatCard::Usable()) return;
   test::ScratchDir dir;
@@ -203,44 +203,49 @@ TEST(CopyToCardCommand, AnInterruptCancelsTheCopyAndLeavesNoTemporary) {
   PutStandIn(card.root());
   const fs::path game = card.root() / "dosbox/games/keen";
   const fs::path log = dir.path() / "copy.log";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 2);
-    ::execl(ORVANDEL_PROGRAM, ORVANDEL_PROGRAM, "--copy-to-card", card.root().c_str(), "save",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 2);
+      ::execl(ORVANDEL_PROGRAM, ORVANDEL_PROGRAM, "--copy-to-card", card.root().c_str(), "save",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Once the copy has begun writing its files.
+    for (int i = 0; i < 30000 && !fs::exists(game / "DATA"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, signal);
+    int status = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "the interrupted copy did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = ReadFile(log);
+    EXPECT_NE(err.find("orvandel: keen is not complete on the card: its launch script was not "
+                       "copied, so the handheld does not show it. Copy to Card again to finish. "
+                       "The copy was cancelled."),
+              std::string::npos)
+        << err;
+    for (const auto& [name, what] : test::Snapshot(game)) {
+      EXPECT_EQ(fs::path(name).filename().string().rfind(".orvandel-", 0), std::string::npos)
+          << name << " left on the card";
+    }
+    const CommandRun again =
+        CopyToCard({"--copy-to-card", card.root().string(), "save"}, dir.path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(test::Snapshot(game) == test::Snapshot("save"));
+    fs::remove_all(game);
   }
-  // Once the copy has begun writing its files.
-  for (int i = 0; i < 30000 && !fs::exists(game / "DATA"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::kill(pid, SIGINT);
-  int status = 0;
-  for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the interrupted copy did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = ReadFile(log);
-  EXPECT_NE(err.find("orvandel: keen is not complete on the card: its launch script was not "
-                     "copied, so the handheld does not show it. Copy to Card again to finish. The "
-                     "copy was cancelled."),
-            std::string::npos)
-      << err;
-  for (const auto& [name, what] : test::Snapshot(game)) {
-    EXPECT_EQ(fs::path(name).filename().string().rfind(".orvandel-", 0), std::string::npos)
-        << name << " left on the card";
-  }
-  const CommandRun again = CopyToCard({"--copy-to-card", card.root().string(), "save"}, dir.path());
-  ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_TRUE(test::Snapshot(game) == test::Snapshot("save"));
 }
 
 }  // namespace
