@@ -59,8 +59,8 @@ CardChooser::CardChooser(const QString& lastRoot, QWidget* parent) : QDialog(par
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemActivated, buttons, &QDialogButtonBox::accepted);
   connect(other, &QPushButton::clicked, this, [this, lastRoot] {
-    const QString root =
-        ChooseFolder(this, QStringLiteral("Card Root"), CardChooserStart(lastRoot, MediaFolders()));
+    const QString root = ChooseFolder(this, QStringLiteral("Card Root"), Kept::CardRootFolder,
+                                      CardChooserStart(lastRoot, MediaFolders()));
     if (root.isEmpty()) return;
     root_ = root;
     accept();
