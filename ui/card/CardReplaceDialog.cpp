@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -78,10 +79,14 @@ CardReplaceDialog::CardReplaceDialog(const std::vector<CardFile>& files, QWidget
 }
 
 void CardReplaceDialog::Apply(std::vector<CardFile>& files) const {
-  std::size_t at = 0;
+  QSet<QString> ticked;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = list_->topLevelItem(i);
+    if (row->checkState(0) == Qt::Checked) ticked.insert(row->data(0, Qt::UserRole).toString());
+  }
   for (CardFile& file : files) {
-    if (file.state != CardFile::State::Changed) continue;
-    file.replace = list_->topLevelItem(static_cast<int>(at++))->checkState(0) == Qt::Checked;
+    file.replace = file.state == CardFile::State::Changed &&
+                   ticked.contains(QString::fromStdString(file.relative));
   }
 }
 
