@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Descriptor.h"
+
+// The walk over a card shared by the check and the removal: folders opened from the card
+// root's descriptor, nothing followed through a link.
+namespace orvandel::library {
+
+struct WalkEntry {
+  std::string name;
+  struct stat st;  // of the entry itself, a link not followed
+};
+
+// The entries of the folder open as fd, but "." and "..", each with its status; an entry gone
+// since the listing is left out.
+std::vector<WalkEntry> ListFolder(int fd);
+
+// 0 where the folder open as fd can be listed, else why not.
+int CheckListable(int fd);
+
+struct OpenedPath {
+  platform::Descriptor root;  // the card root
+  platform::Descriptor fd;    // the folder below it, where every part could be opened
+  struct stat rootSt {};
+  std::string refusal;  // why not, as a whole sentence, where fd is closed
+};
+
+// folder below the card root opened part by part from the root's descriptor: refused where a
+// part is "..", the path is absolute, a part is a link or no folder, or lies on another file
+// system than the card's.
+OpenedPath OpenBelowRoot(const std::string& cardRoot, const std::string& folder);
+
+}  // namespace orvandel::library
