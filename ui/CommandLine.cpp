@@ -167,13 +167,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
        "--copy-from-card takes CARD, FOLDER below it and DEST."},
   };
   int tasks = parser.isSet(card) || parser.isSet(tryGame) ? 1 : 0;
+  for (const auto& task : gameTasks) tasks += parser.isSet(task.option) ? 1 : 0;
+  if (tasks > 1) {
+    return bad(
+        "--copy-to-card, --check-card, --remove-from-card, --copy-from-card and --try "
+        "cannot be given together.");
+  }
   for (const auto& task : gameTasks) {
     if (!parser.isSet(task.option)) continue;
-    if (++tasks > 1) {
-      return bad(
-          "--copy-to-card, --check-card, --remove-from-card, --copy-from-card and --try "
-          "cannot be given together.");
-    }
     const QStringList given = parser.positionalArguments();
     result.gamesCard = parser.value(task.option);
     if (given.size() != task.arguments || result.gamesCard.isEmpty()) return bad(task.wrong);
