@@ -58,7 +58,6 @@ card::CardPlan PlanCopyFromCard(const std::string& cardRoot, const std::string& 
   card::CardPlan plan = card::PlanCardCopy(source, settings, parent);
   // Those questions are the card's: the check tells them for the game on it.
   plan.questions.clear();
-  plan.destination = target;
   return plan;
 }
 
