@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "library/CardWalk.h"
 #include "model/GameSettings.h"
@@ -118,20 +119,22 @@ class Finder {
   void Walk(int fd, const std::string& below, Totals& totals, Findings& findings) {
     if (options_.cancelled && options_.cancelled()) return;
     if (options_.progress) options_.progress(filesSeen_);
-    const std::vector<WalkEntry> entries = ListFolder(fd);
+    const std::vector<WalkEntry> entries = ListFolder(fd, options_.sizes);
     std::vector<Found> games;
     std::vector<const WalkEntry*> unreadScripts;
     bool configBeside = false, mapperBeside = false;
-    std::map<std::string, std::string> folded;
+    std::unordered_map<std::string, std::string_view> folded;
+    folded.reserve(entries.size());
     for (const WalkEntry& entry : entries) {
-      const std::string shown = Join(below, entry.name);
+      const auto shown = [&] { return Join(below, entry.name); };
       if (const auto refusal = platform::FatNameRefusal(entry.name)) {
-        findings.refusedNames.push_back(platform::PrintableName(shown));
+        findings.refusedNames.push_back(platform::PrintableName(shown()));
       } else if (const auto [at, fresh] =
                      folded.try_emplace(platform::FatFolded(entry.name), entry.name);
                  !fresh) {
-        findings.caseClashes.push_back(platform::PrintableName(Join(below, at->second)) + " and " +
-                                       platform::PrintableName(entry.name));
+        findings.caseClashes.push_back(
+            platform::PrintableName(Join(below, std::string(at->second))) + " and " +
+            platform::PrintableName(entry.name));
       }
       if (S_ISDIR(entry.st.st_mode)) {
         if (entry.st.st_dev != device_) continue;  // another file system mounted here
@@ -140,7 +143,7 @@ class Finder {
         if (!sub) continue;
         Totals inner;
         Findings found;
-        Walk(sub.get(), shown, inner, found);
+        Walk(sub.get(), shown(), inner, found);
         totals.bytes += inner.bytes;
         totals.files += inner.files;
         totals.modified = std::max(totals.modified, inner.modified);
@@ -150,11 +153,14 @@ class Finder {
       if (!S_ISREG(entry.st.st_mode) && !S_ISLNK(entry.st.st_mode)) continue;
       ++filesSeen_;
       ++totals.files;
-      totals.modified = std::max(totals.modified, Nanoseconds(entry.st.st_mtim));
+      if (options_.sizes) {
+        totals.modified = std::max(totals.modified, Nanoseconds(entry.st.st_mtim));
+        if (!S_ISLNK(entry.st.st_mode))
+          totals.bytes += static_cast<std::uint64_t>(entry.st.st_size);
+      }
       if (S_ISLNK(entry.st.st_mode)) continue;
-      totals.bytes += static_cast<std::uint64_t>(entry.st.st_size);
       if (IsTemporaryName(entry.name)) {
-        findings.leftovers.push_back(shown);
+        findings.leftovers.push_back(shown());
         continue;
       }
       if (IsConfigName(entry.name)) {

@@ -38,6 +38,9 @@ class CardUnreadable : public std::runtime_error {
 };
 
 struct FindOptions {
+  // Without sizes only the files are counted, as the listing gives their kind: no file is
+  // looked at, and bytes and modified stay 0.
+  bool sizes = true;
   // Each game as soon as the walk has left its folder, from the walking thread.
   std::function<void(const CardGame&)> found;
   // Each folder the walk enters, with the files seen so far.

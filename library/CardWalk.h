@@ -14,12 +14,15 @@ namespace orvandel::library {
 
 struct WalkEntry {
   std::string name;
-  struct stat st;  // of the entry itself, a link not followed
+  // Of the entry itself, a link not followed; with the listing's kind only, just st_mode's
+  // type bits, but for a folder, which is always looked at.
+  struct stat st;
 };
 
 // The entries of the folder open as fd, but "." and "..", each with its status; an entry gone
-// since the listing is left out.
-std::vector<WalkEntry> ListFolder(int fd);
+// since the listing is left out. Without status, only folders and entries of a kind the
+// listing does not give are looked at.
+std::vector<WalkEntry> ListFolder(int fd, bool status = true);
 
 // 0 where the folder open as fd can be listed, else why not.
 int CheckListable(int fd);

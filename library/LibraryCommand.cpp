@@ -23,7 +23,9 @@ void Say(std::FILE* err, const std::string& text) {
 int RunCheckCard(const std::string& cardRoot, std::FILE* out, std::FILE* err) {
   std::vector<CardGame> games;
   try {
-    games = FindCardGames(cardRoot);
+    FindOptions options;
+    options.sizes = false;  // not printed
+    games = FindCardGames(cardRoot, options);
   } catch (const CardUnreadable& unreadable) {
     Say(err, unreadable.what());
     return 1;
