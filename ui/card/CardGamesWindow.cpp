@@ -259,12 +259,9 @@ void CardGamesWindow::Open() {
 void CardGamesWindow::CopyToThisComputer() {
   const library::CardGame* game = Selected();
   if (!game || !game->dosBox) return;
-  QString start = Remembered(Kept::CopyFromCardFolder);
-  if (start.isEmpty()) {
-    start = QDir::home().filePath(QStringLiteral("gp2x"));
-    QDir().mkpath(start);
-  }
-  const QString chosen = ChooseFolder(this, QStringLiteral("Copy to This Computer"), start);
+  // The game goes into the folder chosen, by default ~/gp2x/<its folder's name>.
+  const QString chosen =
+      ChooseFolder(this, QStringLiteral("Copy to This Computer"), Kept::CopyFromCardFolder);
   if (chosen.isEmpty()) return;
   const std::string folder = game->folder;
   const std::string script = game->script;
@@ -279,7 +276,6 @@ void CardGamesWindow::CopyToThisComputer() {
     ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     return;
   }
-  Remember(Kept::CopyFromCardFolder, chosen);
   // One question for every file that differs, until the per-file one serves both ways.
   bool replace = false;
   if (const auto changed = plan.ChangedNames(); !changed.empty()) {
