@@ -66,13 +66,16 @@ for under in /dev/shm "${ORVANDEL_DISK_DIR:-$PWD}"; do
   fill "$card"
   measure "$card" "$(df --output=fstype "$card" | tail -1) ($under)"
 done
-if command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [ -w /dev/fuse ]; then
-  mkdir -p "$work/fat"
+if command -v fusefat >/dev/null && command -v mcopy >/dev/null && [ -w /dev/fuse ]; then
+  # Filled by mtools: writing 60,000 files through fusefat takes many minutes.
+  mkdir -p "$work/fat" "$work/tree"
+  fill "$work/tree"
   mkfs.vfat -F 32 -C "$work/card.img" $((600 * 1024)) >/dev/null
-  fusefat -f -s -o rw+ "$work/card.img" "$work/fat" >"$work/fusefat.log" 2>&1 &
+  mcopy -s -i "$work/card.img" "$work/tree/dosbox" ::
+  rm -rf "$work/tree"
+  fusefat -f -s -o ro "$work/card.img" "$work/fat" >"$work/fusefat.log" 2>&1 &
   fuse_pid=$!
   for _ in $(seq 200); do mountpoint -q "$work/fat" && break; sleep 0.05; done
-  fill "$work/fat"
   measure "$work/fat" "FAT through fusefat"
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

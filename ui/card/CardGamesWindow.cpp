@@ -226,6 +226,7 @@ void CardGamesWindow::ReadingDone(const QString& failure) {
     status_->setText(failure);
     return;
   }
+  for (int column = kFolder; column < kState; ++column) view_->resizeColumnToContents(column);
   const auto n = static_cast<qsizetype>(games_.size());
   status_->setText(n == 1 ? QStringLiteral("1 game on the card.")
                           : QStringLiteral("%1 games on the card.").arg(n));
