@@ -207,6 +207,23 @@ class CardGamesWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(fs::canonical(fs::current_path()), fs::canonical(into / "keen"));
   }
 
+  void leftoversOfACutCopyAreListedAndRemoved() {
+    WriteFile(card_ / "dosbox/games/keen/DATA/.orvandel-Ab12Cd", "cut");
+    WriteFile(card_ / "dosbox/games/keen/.orvandel-notes", "the user's");
+    QWidget* games = ShowGames();
+    QCOMPARE(Rows(games).first(),
+             QStringLiteral("dosbox/games/keen|keen.gpe|temporary files left by a copy or save "
+                            "cut short: dosbox/games/keen/DATA/.orvandel-Ab12Cd"));
+    Select(games, QStringLiteral("dosbox/games/wolf"));
+    QVERIFY(!Find<QPushButton>(games, "RemoveLeftovers")->isEnabled());
+    Select(games, QStringLiteral("dosbox/games/keen"));
+    Find<QPushButton>(games, "RemoveLeftovers")->click();
+    QVERIFY(QTest::qWaitFor([&] { return ReadingDone(games); }, 10000));
+    QCOMPARE(Rows(games).first(), QStringLiteral("dosbox/games/keen|keen.gpe|ok"));
+    QVERIFY(!fs::exists(card_ / "dosbox/games/keen/DATA/.orvandel-Ab12Cd"));
+    QVERIFY(fs::exists(card_ / "dosbox/games/keen/.orvandel-notes"));
+  }
+
   void removeAsksNamingTheFolderThenRemovesOnlyThatGame() {
     QWidget* games = ShowGames();
     Select(games, QStringLiteral("dosbox/games/wolf"));

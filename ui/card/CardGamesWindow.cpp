@@ -116,6 +116,8 @@ CardGamesWindow::CardGamesWindow(const QString& root, MainWindow& window)
                  &CardGamesWindow::CopyToThisComputer);
   remove_ =
       button("RemoveFromCard", QStringLiteral("&Remove from Card\u2026"), &CardGamesWindow::Remove);
+  leftovers_ = button("RemoveLeftovers", QStringLiteral("Remove &Temporary Files"),
+                      &CardGamesWindow::RemoveLeftovers);
   again_ = button("CheckCardAgain", QStringLiteral("Check &Again"), &CardGamesWindow::CheckAgain);
   eject_ = button("EjectCardGames", QStringLiteral("&Eject"), &CardGamesWindow::Eject);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -123,7 +125,7 @@ CardGamesWindow::CardGamesWindow(const QString& root, MainWindow& window)
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {open_, copy_, remove_}) buttons->addWidget(b);
+  for (QPushButton* b : {open_, copy_, remove_, leftovers_}) buttons->addWidget(b);
   buttons->addStretch();
   for (QPushButton* b : {again_, eject_, close}) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
@@ -249,6 +251,15 @@ void CardGamesWindow::Follow() {
   open_->setEnabled(game && game->dosBox);
   copy_->setEnabled(game && game->dosBox);
   remove_->setEnabled(game != nullptr && !reading_);
+  leftovers_->setEnabled(game && !game->leftovers.empty() && !reading_);
+}
+
+void CardGamesWindow::RemoveLeftovers() {
+  const library::CardGame* game = Selected();
+  if (!game || game->leftovers.empty()) return;
+  // Only names of the exact shape, and none a live copy or save holds.
+  library::RemoveLeftovers(QFile::encodeName(root_).toStdString(), *game);
+  CheckAgain();
 }
 
 void CardGamesWindow::Open() {

@@ -36,7 +36,8 @@ class CardGamesAction : public QObject {
 // The games on one card ("CardGames"): a sortable list ("CardGameList") filled as the card is
 // read on a thread of its own, and what can be done with the one selected: Open
 // ("OpenCardGame"), Copy to This Computer ("CopyFromCard"), Remove from Card
-// ("RemoveFromCard"), then Check Again ("CheckCardAgain") and Eject ("EjectCardGames").
+// ("RemoveFromCard"), Remove Temporary Files ("RemoveLeftovers") where a cut-short copy or save
+// left some, then Check Again ("CheckCardAgain") and Eject ("EjectCardGames").
 class CardGamesWindow : public QDialog {
   Q_OBJECT
 
@@ -55,6 +56,7 @@ class CardGamesWindow : public QDialog {
   void Open();
   void CopyToThisComputer();
   void Remove();
+  void RemoveLeftovers();
   void Eject();
   void StopReading();
 
@@ -63,7 +65,7 @@ class CardGamesWindow : public QDialog {
   QStandardItemModel* model_;
   QTreeView* view_;
   QLabel* status_;
-  QPushButton *open_, *copy_, *remove_, *again_, *eject_;
+  QPushButton *open_, *copy_, *remove_, *leftovers_, *again_, *eject_;
   std::vector<library::CardGame> games_;
   std::unique_ptr<QThread> reading_;
   std::atomic<bool> stop_{false};
