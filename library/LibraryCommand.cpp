@@ -4,6 +4,7 @@
 #include "library/CardGames.h"
 #include "library/CardRemoval.h"
 #include "library/CopyFromCard.h"
+#include "platform/FatNames.h"
 
 namespace orvandel::library {
 
@@ -34,8 +35,10 @@ int RunCheckCard(const std::string& cardRoot, std::FILE* out, std::FILE* err) {
   for (const CardGame& game : games) {
     const std::string state = game.State();
     allOk = allOk && state == "ok";
-    std::fprintf(out, "%s\t%s\t%s\n", game.folder.empty() ? "." : game.folder.c_str(),
-                 game.script.c_str(), state.c_str());
+    // A tab or a line break in a name would part the line where it does not end.
+    std::fprintf(out, "%s\t%s\t%s\n",
+                 game.folder.empty() ? "." : platform::PrintableName(game.folder).c_str(),
+                 platform::PrintableName(game.script).c_str(), state.c_str());
   }
   std::fflush(out);
   return allOk ? 0 : 1;
