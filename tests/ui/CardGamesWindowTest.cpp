@@ -23,6 +23,7 @@
 
 #include "WindowDriver.h"
 #include "card/CardGamesFixture.h"
+#include "card/FatCard.h"
 #include "support/EnvironmentGuard.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
@@ -181,6 +182,44 @@ class CardGamesWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(DosBoxDirField()->text(), QStringLiteral("dosbox"));
     QCOMPARE(GameDirField()->text(), QStringLiteral("games/keen"));
     QCOMPARE(fs::canonical(fs::current_path()), fs::canonical(card_ / "dosbox/games/keen"));
+  }
+
+  // The same games on a FAT image through FUSE, removed from there too.
+  void listsAndRemovesTheGamesOfAFatCard() {
+    if (!OnPath("fusefat") || !OnPath("mkfs.vfat") || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+      const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
+      if (required && std::string_view(required) == "1") QFAIL("FAT images cannot be mounted");
+      QSKIP("FAT images cannot be mounted: apt-get install dosfstools fusefat, and /dev/fuse");
+    }
+    FatCard fat(Scratch().path().string() + "-fat");
+    const fs::path plain = card_;
+    for (const auto& entry : fs::recursive_directory_iterator(plain)) {
+      const fs::path target = fat.root() / fs::relative(entry.path(), plain);
+      if (entry.is_directory()) {
+        fs::create_directories(target);
+      } else {
+        WriteFile(target, ReadFile(entry.path()));
+      }
+    }
+    card_ = fat.root();
+    QWidget* games = ShowGames();
+    QCOMPARE(Rows(games),
+             (QStringList{"dosbox/games/keen|keen.gpe|ok",
+                          "dosbox/games/wolf|wolf.gpe|KEEN4E.EXE is not in the folder",
+                          "mame|mame.gpe|not checked: not a launch script for DOSBox"}));
+    Select(games, QStringLiteral("mame"));
+    {
+      Answers answers({}, {"Remove"});
+      Find<QPushButton>(games, "RemoveFromCard")->click();
+      QCOMPARE(answers.boxes(),
+               (QStringList{"Remove mame from the card: 1 file, 17 bytes? This cannot be undone.",
+                            "Removed mame from the card: 1 file, 17 bytes."}));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return ReadingDone(games); }, 10000));
+    QCOMPARE(Rows(games).size(), 2);
+    QVERIFY(!fs::exists(fat.root() / "mame"));
+    games->close();
+    card_ = plain;
   }
 
   void copiesAGameToThisComputerAndOpensIt() {
