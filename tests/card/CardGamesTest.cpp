@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -177,6 +178,20 @@ TEST(CardGames, SizesAreOfEverythingBelowTheFolderAndGamesComeSortedWithNoLinkFo
   EXPECT_EQ(games[0].bytes, keenBytes);
   EXPECT_EQ(games[1].files, 6u);
   EXPECT_EQ(games[0].dosBoxDir, "dosbox");
+}
+
+TEST(CardGames, TwoHundredGamesAreEachListedOnceInFolderOrder) {
+  test::ScratchCard card(CardKind::Folder);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string folder = "dosbox/games/g" + std::to_string(i);
+    test::PutGame(card.root(), folder, "g" + std::to_string(i) + ".gpe");
+    expected.push_back(folder + "\tg" + std::to_string(i) + ".gpe\tok");
+  }
+  fs::remove(card.root() / "dosbox/games/g200/mapper.txt");
+  expected.back() = "dosbox/games/g200\tg200.gpe\tno mapper.txt beside the launch script";
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Lines(card.root()), expected);
 }
 
 TEST(CardGames, ACardThatCannotBeReadIsNamed) {
