@@ -98,6 +98,19 @@ TEST(CardGamesCommands, ExitStatusAndMessages) {
                          " cannot be read: No such file or directory.\n");
 }
 
+// One line a game, whatever its names hold: a tab or a line break is escaped, and refused.
+TEST(CardGamesCommands, ANameWithATabKeepsItsLineWhole) {
+  test::ScratchCard card(test::CardKind::Folder);
+  test::PutGame(card.root(), "dosbox/games/keen");
+  fs::create_directories(card.root() / "odd\tgame");
+  WriteFile(card.root() / "odd\tgame/run\n.gpe", "#!/bin/sh\n./run\n");
+  const CommandRun run = Orvandel({"--check-card", card.root().string()}, card.dir());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "dosbox/games/keen\tkeen.gpe\tok\n"
+            "odd\\x09game\trun\\x0A.gpe\tnot checked: not a launch script for DOSBox\n");
+}
+
 TEST(CardGamesCommands, ABadCommandLineExitsWithTwo) {
   test::ScratchDir dir;
   const struct {
