@@ -190,7 +190,18 @@ StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch r
 
 QString StartPreparation::Begin(const CommandLine& commandLine, std::launch reading) {
   start_.folder = SaveFolder(commandLine.fromMenu);
-  if (commandLine.folder.isEmpty()) return QString();
+  if (commandLine.folder.isEmpty()) {
+    // A start in a game's folder shows its save, which a save would otherwise replace unseen;
+    // a folder that cannot be read starts fresh, as it always did.
+    here_ = true;
+    try {
+      readable_.emplace(std::string());
+    } catch (const FolderUnreadable&) {
+      return QString();
+    }
+    StartReading(reading);
+    return QString();
+  }
   // A file (a dosbox.conf dragged onto the menu entry) opens its folder, as a drop does.
   QString folder = commandLine.folder, script;
   if (const QFileInfo given(folder); given.isFile()) {
@@ -201,7 +212,7 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
   // elsewhere; one that is not there is refused.
   if (const int error = CheckFolder(folder, FolderUse::Save);
       error && error != EACCES && error != EPERM && error != EROFS) {
-    return Cannot("save in", folder_, std::strerror(error));
+    return Cannot("open", folder_, std::strerror(error));
   }
   // A folder that cannot be read is not saved over unseen. Its reading works through the
   // directory opened here, wherever the current directory goes.
@@ -211,6 +222,14 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     return Cannot("open", folder_, unreadable.reason());
   }
   script_ = QFile::encodeName(script).toStdString();
+  StartReading(reading);
+  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
+  // A reading that fails says so before a folder that cannot be entered, as it came first.
+  return enterError_ ? Settle() : QString();
+}
+
+void StartPreparation::StartReading(std::launch reading) {
   // A reason's words are the start's, not those of the locale the application object sets
   // meanwhile.
   locale_ = ::duplocale(LC_GLOBAL_LOCALE);
@@ -221,10 +240,6 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     windowProcessor_ = -1;
     reading_ = std::async(std::launch::deferred, &StartPreparation::Read, this);  // no thread
   }
-  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
-  // A reading that fails says so before a folder that cannot be entered, as it came first.
-  return enterError_ ? Settle() : QString();
 }
 
 StartPreparation::~StartPreparation() {
@@ -249,6 +264,16 @@ LoadedGameConfig StartPreparation::Read() {
 }
 
 QString StartPreparation::Settle() {
+  if (here_) {
+    try {
+      LoadedGameConfig opened = reading_.get();
+      if (opened.found && start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
+        start_.opened = std::move(opened);
+      }
+    } catch (const FolderUnreadable&) {
+    }
+    return QString();
+  }
   try {
     start_.opened = reading_.get();
   } catch (const FolderUnreadable& unreadable) {

@@ -75,11 +75,13 @@ class StartPreparation {
 
  private:
   QString Begin(const CommandLine& commandLine, std::launch reading);
+  void StartReading(std::launch reading);
   LoadedGameConfig Read();
   QString Settle();
 
   bool fromMenu_;
-  QString folder_;  // as given, for the refusal
+  bool here_ = false;  // no FOLDER: the current directory is opened where it holds a save
+  QString folder_;     // as given, for the refusal
   WindowStart start_;
   QString refusal_;
   // What the reading uses, on its thread alone until Finish.

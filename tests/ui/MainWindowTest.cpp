@@ -280,9 +280,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
   // A save that fails at its last file has replaced the two before it: the box says so, and
   // it is so.
   void errorBoxSaysWhichFilesWereSaved() {
-    orvandel::test::WriteFile("dosbox.conf", "older\n");
-    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    // An older save of the window's own, which the next save may replace unasked.
     QTest::keyClicks(GameNameField(), "keen.gpe");
+    QTest::keyClicks(GameExeField(), "OLD.EXE");
+    Save();
+    QVERIFY(ReadFile("dosbox.conf") != Fixture("output/golden/fresh/dosbox.conf"));
+    QVERIFY(QFile::remove(QStringLiteral("mapper.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    GameExeField()->clear();
     const auto box = PressAndCatchBox(SaveButton());
     QVERIFY(box);
     QCOMPARE(box->informative,

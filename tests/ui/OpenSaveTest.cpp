@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
@@ -47,6 +48,7 @@ struct Modal {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;  // a message box's
   QStringList captions;                  // a message box's buttons, as they read
+  QString defaultCaption;                // a message box's default button, as it reads
   QString start;                         // a folder chooser's first folder
   bool chooser = false;
 };
@@ -81,6 +83,7 @@ std::vector<Modal> Answering(QStringList folders, const std::function<void()>& a
       got.icon = box->icon();
       got.buttons = box->standardButtons();
       for (QAbstractButton* button : box->buttons()) got.captions << button->text();
+      if (box->defaultButton()) got.defaultCaption = box->defaultButton()->text();
       seen.push_back(got);
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
       const QMessageBox::StandardButton answer =
@@ -794,6 +797,114 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     }
   }
 
+  // Started without FOLDER, from the shell or the menu, in a folder that holds a save, the window
+  // shows that save as FOLDER "." would, and saves it again without a question.
+  void startWithoutFolderOpensTheSaveThere() {
+    for (const char* start : {"", "--from-menu"}) {
+      QStringList arguments{"orvandel"};
+      if (*start) arguments << start;
+      RestartMainWindow(arguments);
+      QCOMPARE(Title(), QStringLiteral("Orvandel - "));  // nothing there: fresh, as before
+      SaveFolder(Here(), "full");
+      RestartMainWindow(arguments);
+      QCOMPARE(Shown(), kFullShown);
+      QCOMPARE(Title(), TitleOf(Here()));
+      fs::remove(Here() / "mapper.txt");
+      QCOMPARE(Answering({}, [&] { Press(Qt::CTRL | Qt::Key_S); }).size(), std::size_t(0));
+      for (const std::string& name : kSavedNames) {
+        QCOMPARE(ReadFile(name), Fixture("output/golden/full/" + name));
+        fs::remove(name);
+      }
+    }
+  }
+
+  // A save (Ctrl+S, or the Save closing offers) into a folder holding a save this window did not
+  // open asks first, naming that game; Cancel leaves its files as they were.
+  void saveAsksBeforeReplacingASaveItDidNotOpen_data() {
+    QTest::addColumn<QString>("start");  // "fresh": a start in an empty folder; "full": Ctrl+O
+    QTest::addColumn<QString>("since");  // what another program wrote there after the start
+    QTest::addColumn<QString>("save");   // "Ctrl+S", "closing"
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("fresh, a save written since") << "fresh"
+                                                 << "save"
+                                                 << "Ctrl+S" << true;
+    QTest::newRow("fresh, closing") << "fresh"
+                                    << "save"
+                                    << "closing" << true;
+    QTest::newRow("opened, its dosbox.conf written since") << "full"
+                                                           << "dosbox.conf"
+                                                           << "Ctrl+S" << true;
+    QTest::newRow("opened, closing") << "full"
+                                     << "dosbox.conf"
+                                     << "closing" << true;
+    QTest::newRow("opened, nothing since") << "full"
+                                           << ""
+                                           << "Ctrl+S" << false;
+    QTest::newRow("fresh, its own save again") << "fresh"
+                                               << "own"
+                                               << "Ctrl+S" << false;
+  }
+  void saveAsksBeforeReplacingASaveItDidNotOpen() {
+    QFETCH(QString, start);
+    QFETCH(QString, since);
+    QFETCH(QString, save);
+    QFETCH(bool, asks);
+    const fs::path folder = Here() / "keen";
+    fs::create_directory(folder);
+    if (start == QLatin1String("fresh")) {
+      RestartMainWindow({"orvandel", Path(folder)});
+    } else {  // opened by Ctrl+O
+      SaveFolder(folder, "full");
+      Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+      QCOMPARE(Shown(), kFullShown);
+    }
+    GameNameField()->setText(QStringLiteral("doom.gpe"));
+    if (since == QLatin1String("save")) SaveFolder(folder, "full");
+    if (since == QLatin1String("dosbox.conf")) {
+      WriteFile(folder / "dosbox.conf", Fixture("output/golden/fresh/dosbox.conf"));
+    }
+    if (since == QLatin1String("own")) {
+      QCOMPARE(Answering({}, [&] { Press(Qt::CTRL | Qt::Key_S); }).size(), std::size_t(0));
+    }
+    const std::string before = ReadFile(folder / "dosbox.conf");
+    const auto act = [&] {
+      if (save == QLatin1String("closing")) {
+        Window()->close();
+      } else {
+        Press(Qt::CTRL | Qt::Key_S);
+      }
+    };
+    const auto answers = [&](QMessageBox::StandardButton answer) {
+      QList<QMessageBox::StandardButton> list{answer};
+      if (save == QLatin1String("closing")) list.prepend(QMessageBox::Save);
+      return list;
+    };
+    const std::size_t asked = save == QLatin1String("closing") ? 1 : 0;
+    const QString question = Path(folder) +
+                             " holds the save of keen.gpe, which this window did not open. "
+                             "Replace it?";
+    if (asks) {
+      std::vector<Modal> modals = Answering({}, act, answers(QMessageBox::Cancel));
+      QCOMPARE(modals.size(), asked + 1);
+      QCOMPARE(modals[asked].text, question);
+      QStringList captions = modals[asked].captions;
+      captions.sort();
+      QCOMPARE(captions, (QStringList{"Cancel", "Replace"}));
+      QCOMPARE(modals[asked].defaultCaption, QStringLiteral("Cancel"));
+      QCOMPARE(ReadFile(folder / "dosbox.conf"), before);
+      QVERIFY(!fs::exists(folder / "doom.gpe"));
+      QVERIFY(Window()->isVisible() || !QGuiApplication::primaryScreen());
+      QCOMPARE(Title(), TitleOf(folder) + "*");
+      modals = Answering({}, act, answers(QMessageBox::Yes));
+      QCOMPARE(modals.size(), asked + 1);
+    } else {
+      QCOMPARE(Answering({}, act).size(), std::size_t(0));
+    }
+    QCOMPARE(ReadFile(folder / "dosbox.conf"),
+             Fixture("output/golden/" + start.toStdString() + "/dosbox.conf"));
+    QVERIFY(fs::exists(folder / "doom.gpe"));
+  }
+
   // From the menu a refusal of the command line is a box with its words, over a fresh window;
   // a file given opens its folder; the first F5 asks for the folder as the first save does.
   void menuStartShowsRefusalsAndOpensAFilesFolder() {
@@ -805,7 +916,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QString text;
     } refused[] = {
         {{"orvandel", "--from-menu", Path(Here() / "missing")},
-         "cannot save in '" + Path(Here() / "missing") + "': No such file or directory"},
+         "cannot open '" + Path(Here() / "missing") + "': No such file or directory"},
         {{"orvandel", "--from-menu", "a", "b"},
          "one FOLDER at most, not 2. Try 'orvandel --help'."},
     };
@@ -825,6 +936,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
 
     // No DOSBox: the try, once its folder is chosen, stops at its first check.
     const EnvironmentGuard noDosBox({{"ORVANDEL_DOSBOX", (Here() / "no-dosbox").string()}});
+    fs::current_path(Here() / "home");  // where the desktop starts a menu entry
     RestartMainWindow({"orvandel", "--from-menu"});
     std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::Key_F5); });
     QCOMPARE(modals.size(), std::size_t(1));

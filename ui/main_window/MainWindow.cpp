@@ -100,6 +100,7 @@ void MainWindow::Start(WindowStart start) {
   saveFolder_ = std::move(start.folder);
   startRefusal_ = std::move(start.refusal);
   ShowTitle();
+  SeeSave(start.opened ? start.opened->script : std::string());
   if (!start.opened) return;
   ShowSettings(start.opened->settings);
   MarkUnchanged();

@@ -14,6 +14,7 @@
 #include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
+#include "ui/main_window/SeenSave.h"
 #include "ui/main_window/TryWatch.h"
 
 class QAbstractButton;
@@ -87,6 +88,13 @@ class MainWindow : public QWidget, public BindingTarget {
   // Whether a folder chosen for Save In may take this game's save: asked when it holds the
   // save of another game.
   bool MaySaveOver(const QString& folder) const;
+  // Whether a save of settings may replace the save folder's files: asked where they are a save
+  // this window did not open.
+  bool MayReplaceUnseen(const GameSettings& settings);
+  // Saves into the save folder; what was written is then the window's own.
+  void SaveHere(const GameSettings& settings);
+  // The save folder's files of a save of the game named script are the window's own.
+  void SeeSave(const std::string& script);
   // Whether the settings may be replaced: unsaved changes are saved, discarded or kept (then
   // false), as the user answers. doing says what replaces them ("closing").
   bool ChangesSettled(const QString& doing);
@@ -140,6 +148,7 @@ class MainWindow : public QWidget, public BindingTarget {
   KeyBinding& binding_;
   GameConfigSave save_;
   SaveFolder saveFolder_;
+  SeenSave seen_;                 // the save folder's files as opened or last saved
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
   bool tryWhenShown_ = false;
   QString startRefusal_;  // of a start from the menu, shown once the window is

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "output/GameFileWriters.h"
 #include "reading/LoadGameConfig.h"
 #include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
@@ -23,6 +24,55 @@ std::runtime_error MainWindow::FolderError(const char* doing, const QString& fol
   return std::runtime_error(
       Local8Bit(QStringLiteral("Cannot %1 %2: %3")
                     .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
+}
+
+namespace {
+
+// The files a save of the game named script replaces.
+std::vector<std::string> SaveNames(const std::string& script) {
+  return {kEmulatorConfigName, kMapperFileName, script};
+}
+
+// The game a folder's save is of, as a question names it: its launch script; without one, the
+// program its dosbox.conf starts.
+QString GameOf(const LoadedGameConfig& there) {
+  if (!there.script.empty()) return QString::fromLocal8Bit(there.script);
+  return there.settings.GameExe.empty() ? QStringLiteral("another game")
+                                        : QString::fromLocal8Bit(there.settings.GameExe);
+}
+
+}  // namespace
+
+void MainWindow::SeeSave(const std::string& script) { seen_.Take({}, SaveNames(script)); }
+
+void MainWindow::SaveHere(const GameSettings& settings) {
+  // What the save wrote, or began to write before it failed, is the window's own.
+  struct Seen {
+    MainWindow& window;
+    const std::string& script;
+    ~Seen() { window.SeeSave(script); }
+  } seen{*this, settings.GameName};
+  save_.Save(settings);
+  MarkUnchanged();
+}
+
+bool MainWindow::MayReplaceUnseen(const GameSettings& settings) {
+  if (!seen_.Unseen({}, SaveNames(settings.GameName))) return true;
+  LoadedGameConfig there;
+  try {
+    there = LoadGameConfig(std::string());
+  } catch (const FolderUnreadable&) {
+    return true;  // the save says why it cannot write there
+  }
+  if (!there.found) return true;
+  const QString folder =
+      saveFolder_.Named() ? saveFolder_.TildePath() : HomeAsTilde(QDir::currentPath());
+  const QString text =
+      QStringLiteral("%1 holds the save of %2, which this window did not open. Replace it?")
+          .arg(folder, GameOf(there));
+  return AskBox(text, {},
+                {{QMessageBox::Cancel, {}}, {QMessageBox::Yes, QStringLiteral("Replace")}}) ==
+         QMessageBox::Yes;
 }
 
 void MainWindow::SaveGameConfig() {
@@ -44,8 +94,8 @@ void MainWindow::SaveGameConfig() {
     }
     return;
   }
-  save_.Save(settings);
-  MarkUnchanged();
+  if (!MayReplaceUnseen(settings)) return;
+  SaveHere(settings);
 }
 
 bool MainWindow::SaveBeforeCopy() {
@@ -59,18 +109,21 @@ void MainWindow::SaveGameConfigIn() {
   const QString folder =
       ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
   if (folder.isEmpty() || !MaySaveOver(folder)) return;
+  // Another folder's save was asked about (or is this game's own); the save folder's is not.
+  const bool here =
+      QFileInfo(folder).canonicalFilePath() == QFileInfo(QDir::currentPath()).canonicalFilePath();
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  save_.Save(settings);
-  MarkUnchanged();
+  if (here && !MayReplaceUnseen(settings)) return;
+  SaveHere(settings);
 }
 
 bool MainWindow::MaySaveOver(const QString& folder) const {
   const QString chosen = QFileInfo(folder).canonicalFilePath();
   if (chosen.isEmpty() || chosen == QFileInfo(QDir::currentPath()).canonicalFilePath()) {
-    return true;
+    return true;  // a save here asks its own question
   }
   LoadedGameConfig there;
   try {
@@ -81,19 +134,16 @@ bool MainWindow::MaySaveOver(const QString& folder) const {
   if (!there.found) return true;
   const GameSettings ours = GatherSettings();
   // A game is known by its launch script; without one, by what its dosbox.conf starts.
-  QString theirs;
   if (!there.script.empty()) {
     if (there.script == ours.GameName) return true;
-    theirs = QString::fromLocal8Bit(there.script);
   } else {
     const GameSettings& read = there.settings;
     if (read.GameExe == ours.GameExe && read.DosBoxDir == ours.DosBoxDir &&
         read.GameDir == ours.GameDir) {
       return true;
     }
-    theirs = read.GameExe.empty() ? QStringLiteral("another game")
-                                  : QString::fromLocal8Bit(read.GameExe);
   }
+  const QString theirs = GameOf(there);
   const QString text =
       QStringLiteral("%1 holds the save of %2. Replace its dosbox.conf and mapper.txt with %3's?")
           .arg(HomeAsTilde(chosen), theirs, GameCalled());
@@ -152,6 +202,7 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
   if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
     throw FolderError("open", folder, std::strerror(error));
   }
+  SeeSave(opened.script);
   ShowSettings(opened.settings);
   MarkUnchanged();
   ShowTitle();
