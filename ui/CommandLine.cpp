@@ -3,6 +3,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "reading/Proposals.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -267,7 +270,15 @@ QString StartPreparation::Settle() {
   if (here_) {
     try {
       LoadedGameConfig opened = reading_.get();
-      if (opened.found && start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
+      // A start in a game's folder of files proposes from them; not from the menu, whose
+      // folder is the home folder.
+      const bool game =
+          !fromMenu_ && !opened.found &&
+          !ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                            opened.files)
+               .programs.empty();
+      if ((opened.found || game) &&
+          start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
         start_.opened = std::move(opened);
       }
     } catch (const FolderUnreadable&) {

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "support/RefuseSystemCall.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/Remembered.h"
 #include "ui/main_window/MainWindow.h"
 
 using orvandel::Field;
@@ -903,6 +905,93 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(ReadFile(folder / "dosbox.conf"),
              Fixture("output/golden/" + start.toStdString() + "/dosbox.conf"));
     QVERIFY(fs::exists(folder / "doom.gpe"));
+  }
+
+  // A folder of a game's files without a save, however opened, proposes the settings from its
+  // name and its programs, unsaved: the window is marked changed, and one box says so.
+  void folderOfFilesProposesTheSettings_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("dosBoxDir");  // last saved with; empty: none kept
+    QTest::newRow("FOLDER") << "FOLDER"
+                            << "";
+    QTest::newRow("Ctrl+O") << "Ctrl+O"
+                            << "emu/dosbox";
+    QTest::newRow("dropped") << "drop"
+                             << "";
+    QTest::newRow("started in it") << "here"
+                                   << "emu/dosbox";
+  }
+  void folderOfFilesProposesTheSettings() {
+    QFETCH(QString, open);
+    QFETCH(QString, dosBoxDir);
+    if (dosBoxDir.isEmpty()) {
+      orvandel::ui::Remember(orvandel::ui::Kept::LastDosBoxDir, {});
+    } else {
+      DosBoxDirField()->setText(dosBoxDir);
+      GameNameField()->setText("other.gpe");
+      Press(Qt::CTRL | Qt::Key_S);
+    }
+    const fs::path folder = Here() / "Keen4";
+    fs::create_directories(folder / "SAVES");
+    for (const char* file : {"KEEN4E.EXE", "INSTALL.EXE", "CATALOG.EXE", "EGAGRAPH.CK4"}) {
+      WriteFile(folder / file, "MZ");
+    }
+    const std::set<std::string> files = Names(folder);
+    const std::vector<Modal> modals = Answering({Path(folder)},
+                                                [&] {
+                                                  if (open == QLatin1String("FOLDER")) {
+                                                    RestartMainWindow({"orvandel", Path(folder)});
+                                                  } else if (open == QLatin1String("here")) {
+                                                    fs::current_path(folder);
+                                                    RestartMainWindow({"orvandel"});
+                                                  } else if (open == QLatin1String("Ctrl+O")) {
+                                                    Press(Qt::CTRL | Qt::Key_O);
+                                                  } else {
+                                                    QVERIFY(Drop(Window(), {Url(folder)}).dropped);
+                                                  }
+                                                },
+                                                {QMessageBox::Discard});
+    QCOMPARE(modals.back().text, QStringLiteral("Proposed from the folder's files: KEEN4E.EXE of "
+                                                "3 programs. Check them before saving."));
+    QStringList shown = Shown().first(4);
+    QCOMPARE(shown, (QStringList{"Game Name=keen4.gpe",
+                                 "DosBox Directory=" +
+                                     (dosBoxDir.isEmpty() ? QStringLiteral("dosbox") : dosBoxDir),
+                                 "Game Directory=games/Keen4", "Game Executable=KEEN4E.EXE"}));
+    QCOMPARE(Title(), TitleOf(folder) + "*");
+    QCOMPARE(Names(folder), files);
+  }
+
+  // Of several programs none of which the folder's name matches, none is picked: Game
+  // Executable's completion offers them all, installers last.
+  void programsNoneMatchesAreOffered() {
+    const fs::path folder = Here() / "game";
+    fs::create_directory(folder);
+    for (const char* file : {"setup.exe", "PLAY.BAT", "run.com"}) WriteFile(folder / file, "");
+    const std::vector<Modal> modals = Answering({}, [&] {
+      RestartMainWindow({"orvandel", Path(folder)});
+    });
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].text, QStringLiteral("Proposed from the folder's files: no program picked "
+                                            "of 3 programs; Game Executable's list offers them. "
+                                            "Check them before saving."));
+    QCOMPARE(GameExeField()->text(), QString());
+    QCompleter* completer = GameExeField()->completer();
+    QVERIFY(completer);
+    GameExeField()->setFocus();
+    QTest::keyClicks(GameExeField(), "r");
+    QCOMPARE(completer->completionCount(), 1);
+    QCOMPARE(completer->currentCompletion(), QStringLiteral("RUN.COM"));
+    QStringList offered;
+    completer->setCompletionPrefix({});
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+      offered << completer->currentCompletion();
+    QCOMPARE(offered, (QStringList{"PLAY.BAT", "RUN.COM", "SETUP.EXE"}));
+    // A save opened later offers nothing.
+    SaveFolder(Here() / "keen", "full");
+    Answering({Path(Here() / "keen")}, [&] { Press(Qt::CTRL | Qt::Key_O); },
+              {QMessageBox::Discard});
+    QCOMPARE(completer->completionModel()->rowCount(), 0);
   }
 
   // From the menu a refusal of the command line is a box with its words, over a fresh window;

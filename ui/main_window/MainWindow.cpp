@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,18 +105,23 @@ void MainWindow::Start(WindowStart start) {
   if (!start.opened) return;
   ShowSettings(start.opened->settings);
   MarkUnchanged();
+  startProposal_ = ShowProposal(*start.opened);
   startNotes_ = std::move(start.opened->notes);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (startNotes_.empty() && !tryWhenShown_ && startRefusal_.isEmpty()) return;
+  if (startNotes_.empty() && !tryWhenShown_ && startRefusal_.isEmpty() &&
+      startProposal_.isEmpty()) {
+    return;
+  }
   // Queued, so that the box comes over the window it speaks of; the try once it is read.
   QTimer::singleShot(
       0, this,
       [this, notes = std::exchange(startNotes_, {}), tryGame = std::exchange(tryWhenShown_, false),
-       refusal = std::exchange(startRefusal_, {})] {
+       refusal = std::exchange(startRefusal_, {}), proposal = std::exchange(startProposal_, {})] {
         if (!refusal.isEmpty()) return ShowErrorBox(refusal);
+        if (!proposal.isEmpty()) ShowNotesBox(proposal, {});
         if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
         if (tryGame) RunHandler([this] { TryOnThisComputer(); });
       });
@@ -210,6 +216,10 @@ void MainWindow::ResolveControls(const ControlIndex& controls) {
   dosBoxDirEdit_ = controls.Require<QLineEdit>("Edit17");
   gameDirEdit_ = controls.Require<QLineEdit>("Edit2");
   gameExeEdit_ = controls.Require<QLineEdit>("Edit18");
+  // A folder's proposal offers its programs where it picked none.
+  auto* programs = new QCompleter(&programs_, gameExeEdit_);
+  programs->setCaseSensitivity(Qt::CaseInsensitive);
+  gameExeEdit_->setCompleter(programs);
   pathsPreview_ = controls.Require<QLabel>("Label8");
   executablePreview_ = controls.Require<QLabel>("Label9");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QStringListModel>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -25,7 +26,8 @@ class QMenu;
 
 namespace orvandel {
 class InvalidSettings;
-}
+struct LoadedGameConfig;
+}  // namespace orvandel
 
 namespace orvandel::ui {
 
@@ -109,7 +111,11 @@ class MainWindow : public QWidget, public BindingTarget {
   // Reads the save in folder, shows it and makes folder the save folder; a launch script of
   // that name is taken before the folder's others. A folder that cannot be read changes
   // nothing.
-  void OpenFolder(const QString& folder, const QString& script = {});
+  // archive names the archive the folder was unpacked from, whose name a program may match.
+  void OpenFolder(const QString& folder, const QString& script = {}, const QString& archive = {});
+  // Over a folder without a save but with files (the save folder now): shows what they
+  // propose, unsaved, and gives the note that says so; else nothing.
+  QString ShowProposal(const LoadedGameConfig& opened, const QString& archive = {});
   // Every setting in its control.
   void ShowSettings(GameSettings settings);
   void ShowNotes(const std::vector<Note>& notes);
@@ -150,6 +156,8 @@ class MainWindow : public QWidget, public BindingTarget {
   SaveFolder saveFolder_;
   SeenSave seen_;                 // the save folder's files as opened or last saved
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  QString startProposal_;         // the same folder's proposal note
+  QStringListModel programs_;     // the programs Game Executable completes to
   bool tryWhenShown_ = false;
   QString startRefusal_;  // of a start from the menu, shown once the window is
   FolderDrop* drop_ = nullptr;

@@ -11,9 +11,11 @@
 
 #include "output/GameFileWriters.h"
 #include "reading/LoadGameConfig.h"
+#include "reading/Proposals.h"
 #include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
 #include "ui/LocalText.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -54,6 +56,9 @@ void MainWindow::SaveHere(const GameSettings& settings) {
   } seen{*this, settings.GameName};
   save_.Save(settings);
   MarkUnchanged();
+  if (!settings.DosBoxDir.empty()) {
+    Remember(Kept::LastDosBoxDir, QString::fromLocal8Bit(settings.DosBoxDir));
+  }
 }
 
 bool MainWindow::MayReplaceUnseen(const GameSettings& settings) {
@@ -191,7 +196,29 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void MainWindow::OpenFolder(const QString& folder, const QString& script) {
+QString MainWindow::ShowProposal(const LoadedGameConfig& opened, const QString& archive) {
+  programs_.setStringList({});
+  if (opened.found || opened.files.empty()) return {};
+  const FolderProposal proposal =
+      ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                       opened.files, QFile::encodeName(archive).toStdString());
+  GameSettings settings = opened.settings;
+  settings.GameName = proposal.gameName;
+  const QString dosBoxDir = Remembered(Kept::LastDosBoxDir);
+  settings.DosBoxDir = dosBoxDir.isEmpty() ? "dosbox" : Local8Bit(dosBoxDir);
+  settings.GameDir = proposal.gameDir;
+  settings.GameExe = proposal.gameExe;
+  // Not saved: the window shows them as changes, to be checked first.
+  ShowSettings(settings);
+  QStringList programs;
+  for (const std::string& program : proposal.programs) {
+    programs << QString::fromLocal8Bit(program);
+  }
+  programs_.setStringList(programs);
+  return QString::fromLocal8Bit(proposal.note);
+}
+
+void MainWindow::OpenFolder(const QString& folder, const QString& script, const QString& archive) {
   LoadedGameConfig opened;
   try {
     opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
@@ -206,7 +233,9 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
   ShowSettings(opened.settings);
   MarkUnchanged();
   ShowTitle();
-  if (!opened.found) {
+  if (const QString proposed = ShowProposal(opened, archive); !proposed.isEmpty()) {
+    ShowNotesBox(proposed, {});
+  } else if (!opened.found) {
     // Else a wrong folder would silently empty the window.
     ShowNotesBox(QStringLiteral("%1 holds no earlier save (dosbox.conf, mapper.txt or a launch "
                                 "script): the window starts fresh.")
