@@ -4,17 +4,18 @@
 # configures and builds the build directories.
 
 # Everything a build needs.
-ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine librsvg2-bin)
+ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine librsvg2-bin
+  libarchive-dev)
 # Only the tests need these: the peers the written files are tried on, the fuzzer, the checks
 # of the code, the scripts and the Python helpers, the package with its files and a virtual X
 # server, the platform themes the windows' look is tried under, the accessibility bus the
 # windows are read over, Weston to run them on Wayland, and FAT images mounted through
-# FUSE as cards.
+# FUSE as cards, and the archives the unpack is tried on made by 7z (and read by bsdtar).
 # shellcheck disable=SC2034  # used by the scripts that source this file
 ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format shellcheck
   python3-pyflakes dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
-  dosfstools fusefat)
+  dosfstools fusefat libarchive-tools p7zip-full)
 
 # The benchmarks and the start-up measurement build with these too.
 # shellcheck disable=SC2034  # used by the scripts that source this file
