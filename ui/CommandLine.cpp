@@ -59,7 +59,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "dosbox.conf, the launch script and mapper.txt into it.\n"
       "F5 tries the game on this computer with DOSBox, its files taken from FOLDER.\n"
       "--copy-to-card CARD copies FOLDER's save and game onto the card whose root is CARD,\n"
-      "into CARD/<DosBox Directory>/<Game Directory>/, without a window."));
+      "into CARD/<DosBox Directory>/<Game Directory>/, without a window.\n"
+      "--unpack ARCHIVE unpacks a game's archive into the new or empty FOLDER, without a window."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -75,6 +76,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("replace"),
       QStringLiteral("With --copy-to-card: replaces the card's other versions of the game's "
                      "files (without it they are kept and named)."));
+  const QCommandLineOption unpack(
+      QStringLiteral("unpack"),
+      QStringLiteral("Unpacks the game's ARCHIVE into FOLDER, new or empty, then exits."),
+      QStringLiteral("ARCHIVE"));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
@@ -85,6 +90,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(fromMenu);
   parser.addOption(card);
   parser.addOption(replace);
+  parser.addOption(unpack);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -112,7 +118,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     text += QStringLiteral(
         "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
         "--copy-to-card writes its messages to standard error and exits with 0 when the copy\n"
-        "ended as asked, 1 when anything was refused or failed, 2 for a bad command line.\n"
+        "ended as asked, 1 when anything was refused or failed, 2 for a bad command line;\n"
+        "--unpack the same, its progress too where standard error is a terminal.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -147,6 +154,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return bad("--copy-to-card and --try cannot be given together.");
   }
   if (parser.isSet(replace) && !parser.isSet(card)) return bad("--replace needs --copy-to-card.");
+  if (parser.isSet(unpack)) {
+    if (parser.isSet(card) || parser.isSet(tryGame)) {
+      return bad("--unpack cannot be given with --copy-to-card or --try.");
+    }
+    result.archive = parser.value(unpack);
+    if (result.archive.isEmpty()) return bad("--unpack needs an ARCHIVE.");
+    if (result.folder.isEmpty()) return bad("--unpack needs the FOLDER to unpack into.");
+  }
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
   result.replace = parser.isSet(replace);

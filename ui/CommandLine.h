@@ -28,6 +28,7 @@ struct CommandLine {
                           // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
   bool replace = false;   // "--replace": the card's other versions of files are replaced
+  QString archive;        // "--unpack ARCHIVE FOLDER": the archive unpacked into FOLDER, no window
   QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 
