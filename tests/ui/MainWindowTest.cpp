@@ -694,9 +694,9 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QStringList actions;  // "text|shortcut", "-" a separator
     } menus[] = {
         {"GameMenu",
-         {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
-          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5",
-          "Copy to &Card\u2026|Ctrl+Shift+C", "-", "&Quit|Ctrl+Q"}},
+         {"&New Game from Archive\u2026|Ctrl+Shift+N", "&Open Game Config\u2026|Ctrl+O",
+          "&Save Game Config|Ctrl+S", "Save Game Config &In\u2026|Ctrl+Shift+S",
+          "&Try on This Computer|F5", "Copy to &Card\u2026|Ctrl+Shift+C", "-", "&Quit|Ctrl+Q"}},
         {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
     };
     for (const auto& [name, actions] : menus) {

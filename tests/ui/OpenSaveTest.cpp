@@ -994,6 +994,60 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(completer->completionModel()->rowCount(), 0);
   }
 
+  // A game's archive, chosen by New Game from Archive or dropped, unpacks into the folder
+  // chosen, which then opens with its program proposed; a refused one changes nothing.
+  void archiveUnpacksAndOpensWithItsProgram_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("New Game from Archive") << "menu";
+    QTest::newRow("dropped") << "drop";
+  }
+  void archiveUnpacksAndOpensWithItsProgram() {
+    QFETCH(QString, how);
+    const HomeAt home(Here() / "home");
+    orvandel::ui::Remember(orvandel::ui::Kept::LastDosBoxDir, {});
+    const auto zip = [&](const fs::path& out, const std::vector<std::string>& entries) {
+      std::vector<std::string> argv{"python3", ORVANDEL_TEST_SOURCE_DIR "/unpack/make_archive.py",
+                                    "zip", out.string()};
+      argv.insert(argv.end(), entries.begin(), entries.end());
+      QCOMPARE(RunProgram(argv, Here(), {}, Here() / "zip.log"), 0);
+    };
+    zip(Here() / "keen4.zip", {"keen4/KEEN4E.EXE=MZ", "keen4/INSTALL.EXE=MZ",
+                               "keen4/GAMEDATA/LEVEL1.CK4=" + std::string(1500, 'l')});
+    zip(Here() / "evil.zip", {"../EVIL.BAT=x"});
+    const fs::path folder = Here() / "home/gp2x/keen4";
+    const auto unpack = [&](const fs::path& archive, const fs::path& into) {
+      if (how == QLatin1String("menu")) {
+        return Answering({Path(archive), Path(into)},
+                         [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_N); });
+      }
+      return Answering({Path(into)}, [&] { QVERIFY(Drop(Window(), {Url(archive)}).dropped); });
+    };
+    const QStringList fresh = Shown();
+    std::vector<Modal> modals = unpack(Here() / "evil.zip", Here() / "home/gp2x/evil");
+    QCOMPARE(modals.back().text, QStringLiteral("Cannot unpack evil.zip."));
+    QCOMPARE(modals.back().informative,
+             QStringLiteral("../EVIL.BAT leads out of the folder it would be unpacked into."));
+    QCOMPARE(Shown(), fresh);
+    QVERIFY(!fs::exists(Here() / "home/gp2x/evil"));
+    QVERIFY(!fs::exists(Here() / "home/EVIL.BAT"));
+
+    modals = unpack(Here() / "keen4.zip", folder);
+    const std::size_t chosen = how == QLatin1String("menu") ? 2 : 1;
+    QCOMPARE(modals.size(), chosen + 2);
+    QVERIFY(modals[chosen - 1].chooser);
+    QCOMPARE(modals[chosen].text, QStringLiteral("Unpacked 3 files (1.5 kB) into ~/gp2x/keen4; its "
+                                                 "program is KEEN4E.EXE."));
+    QCOMPARE(modals[chosen + 1].text, QStringLiteral("Proposed from the folder's files: KEEN4E.EXE "
+                                                     "of 2 programs. Check them before saving."));
+    QCOMPARE(Shown().first(4),
+             (QStringList{"Game Name=keen4.gpe", "DosBox Directory=dosbox",
+                          "Game Directory=games/keen4", "Game Executable=KEEN4E.EXE"}));
+    QCOMPARE(Title(), QStringLiteral("Orvandel - ~/gp2x/keen4*"));
+    QCOMPARE(Names(folder), (std::set<std::string>{"GAMEDATA", "INSTALL.EXE", "KEEN4E.EXE"}));
+    QCOMPARE(ReadFile(folder / "GAMEDATA/LEVEL1.CK4"), std::string(1500, 'l'));
+    QCOMPARE(Names(Here() / "home/gp2x"), std::set<std::string>{"keen4"});
+  }
+
   // From the menu a refusal of the command line is a box with its words, over a fresh window;
   // a file given opens its folder; the first F5 asks for the folder as the first save does.
   void menuStartShowsRefusalsAndOpensAFilesFolder() {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   ShowTitle();
   drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
     RunHandler([&] {
+      if (IsArchive(file)) return UnpackArchive(QDir(folder).filePath(file));
       if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) {
         OpenFolder(folder, file);
       }

@@ -87,6 +87,13 @@ class MainWindow : public QWidget, public BindingTarget {
   void SaveGameConfigIn();
   // Ctrl+O: asks for a folder and opens it.
   void OpenGameConfig();
+  // Ctrl+Shift+N: asks for a game's archive, then unpacks it as a dropped one.
+  void NewGameFromArchive();
+  // Asks for the folder to unpack archive into, unpacks it with its progress shown, and opens
+  // that folder with what its files propose.
+  void UnpackArchive(const QString& archive);
+  // Whether a dropped file is an archive to unpack, by its name.
+  static bool IsArchive(const QString& file);
   // Whether a folder chosen for Save In may take this game's save: asked when it holds the
   // save of another game.
   bool MaySaveOver(const QString& folder) const;
