@@ -17,6 +17,8 @@
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/Latin1.h"
+#include "ui/LocalText.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardCopyAction.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
@@ -28,6 +30,7 @@
 #include "ui/main_window/FolderDrop.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
+#include "unpack/Unpack.h"
 
 namespace orvandel::ui {
 
@@ -100,6 +103,10 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
 }
 
 void MainWindow::Start(WindowStart start) {
+  // What an unpack killed last time left beside the games.
+  if (const QString unpacked = Remembered(Kept::UnpackFolder); !unpacked.isEmpty()) {
+    unpack::RemoveCutUnpacks(Local8Bit(unpacked));
+  }
   saveFolder_ = std::move(start.folder);
   startRefusal_ = std::move(start.refusal);
   ShowTitle();
