@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,41 +51,39 @@ struct Listed {
 // The reading of an archive through libarchive's C interface.
 class Archive {
  public:
-  explicit Archive(const std::string& path) : path_(path), archive_(archive_read_new()) {
+  explicit Archive(const std::string& path) : path_(path) {
     if (!archive_) Refuse("Cannot read " + Named() + ": out of memory");
-    archive_read_support_filter_all(archive_);
-    archive_read_support_format_all(archive_);
-    if (archive_read_open_filename(archive_, path.c_str(), kReadBlock) != ARCHIVE_OK) Damaged();
+    archive_read_support_filter_all(Get());
+    archive_read_support_format_all(Get());
+    if (archive_read_open_filename(Get(), path.c_str(), kReadBlock) != ARCHIVE_OK) Damaged();
   }
-  ~Archive() { archive_read_free(archive_); }
-  Archive(const Archive&) = delete;
-  Archive& operator=(const Archive&) = delete;
 
   // The next entry, or nullptr at the end.
   archive_entry* Next() {
     archive_entry* entry = nullptr;
-    const int result = archive_read_next_header(archive_, &entry);
+    const int result = archive_read_next_header(Get(), &entry);
     if (result == ARCHIVE_EOF) return nullptr;
     if (result < ARCHIVE_WARN) Damaged();
     return entry;
   }
   // The next block of the current entry's data; false at its end.
   bool Block(const void*& data, std::size_t& size, la_int64_t& offset) {
-    const int result = archive_read_data_block(archive_, &data, &size, &offset);
+    const int result = archive_read_data_block(Get(), &data, &size, &offset);
     if (result == ARCHIVE_EOF) return false;
     if (result < ARCHIVE_WARN) Damaged();
     return true;
   }
   [[noreturn]] void Damaged() const {
-    const char* why = archive_error_string(archive_);
+    const char* why = archive_error_string(Get());
     Refuse(Named() + " cannot be read: " + (why ? why : "it is damaged"));
   }
   std::string Named() const { return PrintableName(fs::path(path_).filename().string()); }
-  archive* Get() const { return archive_; }
+  archive* Get() const { return archive_.get(); }
 
  private:
   std::string path_;
-  archive* archive_;
+  // Freed also where the constructor refuses.
+  std::unique_ptr<archive, int (*)(archive*)> archive_{archive_read_new(), archive_read_free};
 };
 
 std::string EncryptedText(const std::string& name) {
