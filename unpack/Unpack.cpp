@@ -210,6 +210,8 @@ void CheckClashes(const std::vector<Listed>& entries) {
 
 std::string SystemText(int error) { return std::strerror(error); }
 
+using HookFn = std::function<void()>;
+
 // The folder an unpack writes into, beside the target, and everything written below it, which
 // goes again unless the unpack comes to its end.
 class HiddenFolder {
@@ -281,38 +283,22 @@ void SetTime(int dir, const std::string& name, const std::optional<timespec>& mo
 }
 
 struct Target {
-  Descriptor parent;
+  fs::path parentPath;
+  std::vector<fs::path> missing;  // the folders above it to make, the outermost first
+  Descriptor parent;              // once made
   std::string name;
   bool existed = false;  // an empty folder, which the unpack takes the place of
   std::string shown;     // as given, for messages
+  struct statvfs space {};
+  std::uint64_t free = 0;
 };
 
-Target OpenTarget(const std::string& folder) {
-  Target target;
-  target.shown = PrintableName(folder);
-  fs::path path = fs::absolute(fs::path(folder)).lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();
-  if (path == path.root_path()) Refuse("Cannot unpack into " + target.shown);
-  target.name = path.filename().string();
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) Refuse("Cannot make " + PrintableName(path.parent_path().string()) + ": " + ec.message());
-  target.parent.Reset(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!target.parent) {
-    Refuse("Cannot open " + PrintableName(path.parent_path().string()) + ": " + SystemText(errno));
-  }
-  struct stat status {};
-  if (::fstatat(target.parent.get(), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
-    return target;
-  }
-  if (!S_ISDIR(status.st_mode)) Refuse(target.shown + " is there and is not a folder");
-  const int fd =
-      ::openat(target.parent.get(), target.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool IsEmptyFolder(int parent, const std::string& name, const std::string& shown) {
+  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (!dir) {
     if (fd >= 0) ::close(fd);
-    Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
+    Refuse("Cannot unpack into " + shown + ": " + SystemText(errno));
   }
   bool empty = true;
   while (const dirent* entry = ::readdir(dir)) {
@@ -322,10 +308,80 @@ Target OpenTarget(const std::string& folder) {
     }
   }
   ::closedir(dir);
-  if (!empty) Refuse(target.shown + " holds files: unpack into a new or an empty folder");
+  return empty;
+}
+
+// Where the folder goes, and the free space there, before anything is made.
+Target FindTarget(const std::string& folder) {
+  Target target;
+  target.shown = PrintableName(folder);
+  fs::path path = fs::absolute(fs::path(folder)).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  if (path == path.root_path()) Refuse("Cannot unpack into " + target.shown);
+  target.name = path.filename().string();
+  target.parentPath = path.parent_path();
+  fs::path existing = target.parentPath;
+  struct stat status {};
+  while (::stat(existing.c_str(), &status) != 0) {
+    if (errno != ENOENT || existing == existing.root_path()) {
+      Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
+    }
+    target.missing.insert(target.missing.begin(), existing);
+    existing = existing.parent_path();
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    Refuse("Cannot unpack into " + target.shown + ": " + SystemText(ENOTDIR));
+  }
+  if (::statvfs(existing.c_str(), &target.space) == 0) {
+    target.free = std::uint64_t(target.space.f_bavail) * target.space.f_frsize;
+  }
+  if (!target.missing.empty()) return target;
+  target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.parent) {
+    Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
+  }
+  if (::fstatat(target.parent.get(), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
+    return target;
+  }
+  if (!S_ISDIR(status.st_mode)) Refuse(target.shown + " is there and is not a folder");
+  if (!IsEmptyFolder(target.parent.get(), target.name, target.shown)) {
+    Refuse(target.shown + " holds files: unpack into a new or an empty folder");
+  }
   target.existed = true;
   return target;
 }
+
+// The folders made above the target, which go again, where still empty, unless the unpack
+// comes to its end.
+class ParentsMade {
+ public:
+  ParentsMade(Target& target, const HookFn& hook) {
+    for (const fs::path& folder : target.missing) {
+      hook();
+      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        Refuse("Cannot make " + PrintableName(folder.string()) + ": " + SystemText(errno));
+      }
+      made_.push_back(folder);
+    }
+    if (target.parent) return;
+    target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!target.parent) {
+      Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
+    }
+  }
+  ~ParentsMade() {
+    if (kept_) return;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+  }
+  ParentsMade(const ParentsMade&) = delete;
+  ParentsMade& operator=(const ParentsMade&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<fs::path> made_;
+  bool kept_ = false;
+};
 
 }  // namespace
 
@@ -346,18 +402,21 @@ Unpacked Unpack(const std::string& archive, const std::string& folder,
   std::uint64_t total = 0;
   for (const Listed& entry : entries) total += entry.skipped || entry.folder ? 0 : entry.size;
 
-  const Target target = OpenTarget(folder);
-  const int parent = target.parent.get();
-  struct statvfs space {};
-  const std::uint64_t free =
-      ::fstatvfs(parent, &space) == 0 ? std::uint64_t(space.f_bavail) * space.f_frsize : 0;
+  Target target = FindTarget(folder);
+  const std::uint64_t free = target.free;
   const auto tooMuch = [&](std::uint64_t bytes) {
-    return space.f_blocks > 0 && bytes > free;  // a file system that tells no space is not held
+    // A file system that tells no space is not held to any.
+    return target.space.f_blocks > 0 && bytes > free;
   };
   if (tooMuch(total)) {
     Refuse("The archive's files come to " + card::ByteText(total) + "; where " + target.shown +
            " lies there is " + card::ByteText(free) + " free");
   }
+  const HookFn hook = [&] {
+    if (options.beforeWrite) options.beforeWrite();
+  };
+  ParentsMade parents(target, hook);
+  const int parent = target.parent.get();
 
   platform::RemoveLeftovers(parent, kUnpackShape, platform::EntryKind::Folder);
   HiddenFolder hidden(parent, options);
@@ -443,6 +502,7 @@ Unpacked Unpack(const std::string& archive, const std::string& folder,
     Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
   }
   hidden.Keep();
+  parents.Keep();
   ::fsync(parent);
   return result;
 }

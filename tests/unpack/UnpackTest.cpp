@@ -386,9 +386,9 @@ TEST(Cancel, StopsBetweenBlocksLeavingNothing) {
     EXPECT_EQ(total, (5u << 20) + 1);
     shown = done;
   };
-  EXPECT_TRUE(Unpack("game.zip", "games/keen4", options).cancelled);
+  EXPECT_TRUE(Unpack("game.zip", "games/new/keen4", options).cancelled);
   EXPECT_GT(shown, 0u);
-  EXPECT_EQ(test::Names("games"), std::set<std::string>{});
+  EXPECT_EQ(test::Names("games"), std::set<std::string>{});  // nor the folder made above it
 }
 
 }  // namespace
