@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
 #include <QWindow>
@@ -1046,6 +1047,37 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(Names(folder), (std::set<std::string>{"GAMEDATA", "INSTALL.EXE", "KEEN4E.EXE"}));
     QCOMPARE(ReadFile(folder / "GAMEDATA/LEVEL1.CK4"), std::string(1500, 'l'));
     QCOMPARE(Names(Here() / "home/gp2x"), std::set<std::string>{"keen4"});
+  }
+
+  // Cancel in the unpack's progress dialog stops it: no folder, no box, the window as it was.
+  void unpackCancelledLeavesNothing() {
+    const HomeAt home(Here() / "home");
+    const fs::path archive = Here() / "big.tar.gz";
+    WriteFile(Here() / "big", std::string(std::size_t(100) << 20, '\0'));
+    QCOMPARE(RunProgram({"python3", ORVANDEL_TEST_SOURCE_DIR "/unpack/make_archive.py", "tar.gz",
+                         archive.string(), "GAME.EXE=MZ", "BIG.DAT@" + (Here() / "big").string()},
+                        Here(), {}, Here() / "tar.log"),
+             0);
+    const fs::path folder = Here() / "home/gp2x/big";
+    const QStringList before = Shown();
+    QTimer cancel;
+    QString title;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+      auto* progress = Window()->findChild<QProgressDialog*>(QStringLiteral("UnpackProgress"));
+      if (!progress) return;
+      title = progress->windowTitle();
+      progress->findChild<QPushButton*>()->click();
+      cancel.stop();
+    });
+    std::vector<Modal> modals = Answering({Path(folder)}, [&] {
+      cancel.start(0);
+      QVERIFY(Drop(Window(), {Url(archive)}).dropped);
+    });
+    QCOMPARE(title, QStringLiteral("Unpacking"));
+    for (const Modal& modal : modals)
+      QVERIFY2(modal.chooser || modal.title == title, qPrintable(modal.text));
+    QCOMPARE(Shown(), before);
+    QVERIFY(!fs::exists(Here() / "home/gp2x") || Names(Here() / "home/gp2x").empty());
   }
 
   // From the menu a refusal of the command line is a box with its words, over a fresh window;
