@@ -162,7 +162,6 @@ std::optional<timespec> TakeOffTopFolder(std::vector<Listed>& entries) {
     inside = inside || entry.parts.size() > 1;
   }
   if (!top || !inside) return {};
-  const std::string name = *top;
   std::optional<timespec> modified;
   for (Listed& entry : entries) {
     if (entry.skipped) continue;
@@ -400,7 +399,13 @@ Unpacked Unpack(const std::string& archive, const std::string& folder,
   const std::optional<timespec> topModified = TakeOffTopFolder(entries);
   CheckClashes(entries);
   std::uint64_t total = 0;
-  for (const Listed& entry : entries) total += entry.skipped || entry.folder ? 0 : entry.size;
+  std::size_t files = 0;
+  for (const Listed& entry : entries) {
+    if (entry.skipped || entry.folder) continue;
+    total += entry.size;
+    ++files;
+  }
+  if (files == 0) Refuse(PrintableName(fs::path(archive).filename().string()) + " holds no file");
 
   Target target = FindTarget(folder);
   const std::uint64_t free = target.free;

@@ -237,6 +237,7 @@ const RefusedCase kRefused[] = {
      {"SETUP.EXE=MZ"},
      "SETUP.EXE is encrypted: unpack the archive with its password first"},
     {"NotAnArchive", "text", {}, "game.archive cannot be read: Unrecognized archive format"},
+    {"NoFile", "zip", {"GAME/", "GAME/SAVES/"}, "game.archive holds no file"},
     {"Cut", "cut-zip", {"GAME.EXE@big"}, "game.archive cannot be read: Truncated input file\u2026"},
 };
 
