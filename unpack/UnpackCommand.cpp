@@ -23,7 +23,10 @@ FolderProposal ProposalOf(const std::string& folder, const std::string& archive)
   }
   const fs::path path = fs::absolute(folder).lexically_normal();
   const std::string name = (path.has_filename() ? path : path.parent_path()).filename().string();
-  return ProposeFromFiles(name, files, fs::path(archive).stem().string());
+  // "keen4" of "keen4.tar.gz" too.
+  fs::path stem = fs::path(archive).stem();
+  if (stem.extension() == ".tar" || stem.extension() == ".TAR") stem = stem.stem();
+  return ProposeFromFiles(name, files, stem.string());
 }
 
 std::string EndMessage(const Unpacked& unpacked, const std::string& shownFolder,

@@ -30,9 +30,9 @@ CommandRun RunCommand(const std::vector<std::string>& arguments, const fs::path&
   return {status, ReadFile(log)};
 }
 
-void MakeZip(const fs::path& out, const std::vector<std::string>& entries) {
+void MakeArchive(const char* format, const fs::path& out, const std::vector<std::string>& entries) {
   std::vector<std::string> argv{"python3", ORVANDEL_TEST_SOURCE_DIR "/unpack/make_archive.py",
-                                "zip", fs::absolute(out).string()};
+                                format, fs::absolute(out).string()};
   argv.insert(argv.end(), entries.begin(), entries.end());
   ASSERT_EQ(test::RunProgram(argv, fs::current_path(), {}, "zip.log"), 0) << ReadFile("zip.log");
 }
@@ -41,8 +41,11 @@ TEST(UnpackCommand, ExitStatusAndMessages) {
   const test::ScratchDir dir;
   const fs::path home = dir.path() / "home";
   fs::create_directory(home);
-  MakeZip("keen4.zip", {"keen4/KEEN4E.EXE=MZ keen", "keen4/INSTALL.EXE=MZ", "keen4/GAMEDATA/",
-                        "keen4/GAMEDATA/LEVEL1.CK4=" + std::string(1500, 'l')});
+  MakeArchive("zip", "keen4.zip",
+              {"keen4/KEEN4E.EXE=MZ keen", "keen4/INSTALL.EXE=MZ", "keen4/GAMEDATA/",
+               "keen4/GAMEDATA/LEVEL1.CK4=" + std::string(1500, 'l')});
+  // Of several programs, the one named as the archive is.
+  MakeArchive("tar.gz", "ck1.tar.gz", {"GO.BAT=x", "CK1.EXE=MZ", "README.COM=x"});
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -51,6 +54,10 @@ TEST(UnpackCommand, ExitStatusAndMessages) {
       {{"--unpack", "keen4.zip", (home / "gp2x/keen4").string()},
        0,
        "orvandel: Unpacked 3 files (1.5 kB) into ~/gp2x/keen4; its program is KEEN4E.EXE.\n"},
+      {{"--unpack", "ck1.tar.gz", "unpacked"},
+       0,
+       "orvandel: Unpacked 3 files (4 bytes) into " + (dir.path() / "unpacked").string() +
+           "; its program is CK1.EXE.\n"},
       {{"--unpack", "keen4.zip", (home / "gp2x/keen4").string()},
        1,
        "orvandel: cannot unpack 'keen4.zip': " + (home / "gp2x/keen4").string() +
