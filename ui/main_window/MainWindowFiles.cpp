@@ -111,8 +111,8 @@ bool MainWindow::SaveBeforeCopy() {
 void MainWindow::SaveGameConfigIn() {
   // Settings that would be refused are refused before the user picks a folder for them.
   const GameSettings settings = SettingsToSave();
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
+  const QString folder = ChooseFolder(this, QStringLiteral("Save Game Config In"),
+                                      Kept::SaveInFolder, saveFolder_.ChooserStart());
   if (folder.isEmpty() || !MaySaveOver(folder)) return;
   // Another folder's save was asked about (or is this game's own); the save folder's is not.
   const bool here =
@@ -158,8 +158,8 @@ bool MainWindow::MaySaveOver(const QString& folder) const {
 }
 
 void MainWindow::OpenGameConfig() {
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
+  const QString folder = ChooseFolder(this, QStringLiteral("Open Game Config"), Kept::OpenFolder,
+                                      saveFolder_.ChooserStart());
   if (folder.isEmpty()) return;
   if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) OpenFolder(folder);
 }
