@@ -1237,6 +1237,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(startOf(saveIn, Path(keen)), Path(doom));  // none kept: the save folder
     QCOMPARE(startOf(open), Path(doom));
 
+    fs::current_path(home);  // where the desktop starts a menu entry, not the last save folder
     RestartMainWindow({"orvandel", "--from-menu"});
     QCOMPARE(startOf(open), Path(doom));
     QCOMPARE(startOf(saveIn), Path(keen));
