@@ -125,6 +125,7 @@ FolderProposal ProposeFromFiles(std::string_view folderName, const std::vector<s
   std::sort(installers.begin(), installers.end());
   std::sort(longNames.begin(), longNames.end());
   const std::size_t count = games.size() + installers.size() + longNames.size();
+  proposal.programCount = count;
   const std::vector<std::string>& pool = games.empty() ? installers : games;
   if (pool.size() == 1) {
     proposal.gameExe = pool.front();

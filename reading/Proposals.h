@@ -16,6 +16,9 @@ struct FolderProposal {
   // The programs DOS would start at the folder's top, installers last: what Game Executable's
   // completion offers.
   std::vector<std::string> programs;
+  // Every program at the top, those whose names are longer than 8.3 too: none, and the folder
+  // is no game's.
+  std::size_t programCount = 0;
   std::string note;  // what was proposed, to be checked before saving
 };
 

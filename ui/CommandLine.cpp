@@ -289,9 +289,9 @@ QString StartPreparation::Settle() {
       // folder is the home folder.
       const bool game =
           !fromMenu_ && !opened.found &&
-          !ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
-                            opened.files)
-               .programs.empty();
+          ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                           opened.files)
+                  .programCount > 0;
       if ((opened.found || game) &&
           start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
         start_.opened = std::move(opened);

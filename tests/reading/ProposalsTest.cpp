@@ -179,6 +179,8 @@ TEST_P(Proposals, AsWrittenDown) {
   EXPECT_EQ(got.gameExe, c.gameExe);
   EXPECT_EQ(got.programs, c.programs);
   EXPECT_EQ(got.note, std::string(c.note) + kCheck);
+  // Only a folder of no program at all is no game's.
+  EXPECT_EQ(got.programCount == 0, std::string(c.label) == "NoProgram");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Proposals, testing::ValuesIn(kCases),

@@ -615,10 +615,11 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(shown.last(), QStringLiteral("... and 1 more, under Show Details."));
   }
 
-  // Opening a folder that holds no save empties the window, and says so.
+  // Opening a folder that holds no save, nor any DOS program, empties the window, and says so.
   void folderWithoutASaveStartsFresh() {
     const fs::path empty = Here() / "empty";
     fs::create_directory(empty);
+    WriteFile(empty / "README.TXT", "no game here");
     FillOtherwise(true);
     std::vector<Modal> modals =
         Answering({}, [&] { Drop(Window(), {Url(empty)}); }, {QMessageBox::Discard});

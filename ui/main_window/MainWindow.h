@@ -120,7 +120,7 @@ class MainWindow : public QWidget, public BindingTarget {
   // nothing.
   // archive names the archive the folder was unpacked from, whose name a program may match.
   void OpenFolder(const QString& folder, const QString& script = {}, const QString& archive = {});
-  // Over a folder without a save but with files (the save folder now): shows what they
+  // Over a folder without a save but with DOS programs (the save folder now): shows what they
   // propose, unsaved, and gives the note that says so; else nothing.
   QString ShowProposal(const LoadedGameConfig& opened, const QString& archive = {});
   // Every setting in its control.

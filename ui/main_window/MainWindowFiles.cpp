@@ -202,6 +202,8 @@ QString MainWindow::ShowProposal(const LoadedGameConfig& opened, const QString& 
   const FolderProposal proposal =
       ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
                        opened.files, QFile::encodeName(archive).toStdString());
+  // A folder of no DOS program is no game's: it starts fresh, as before.
+  if (proposal.programCount == 0) return {};
   GameSettings settings = opened.settings;
   settings.GameName = proposal.gameName;
   const QString dosBoxDir = Remembered(Kept::LastDosBoxDir);
