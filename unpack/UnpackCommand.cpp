@@ -59,7 +59,8 @@ int RunUnpackCommand(const std::string& archive, const std::string& folder, std:
   const std::string shown = platform::PrintableName(HomeAsTilde(absolute));
   UnpackOptions options;
   const bool terminal = ::isatty(::fileno(err)) == 1;
-  auto last = std::chrono::steady_clock::now();
+  // The first block shows at once, then five times a second.
+  auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   bool shownProgress = false;
   if (terminal) {
     options.progress = [&](std::uint64_t done, std::uint64_t total) {

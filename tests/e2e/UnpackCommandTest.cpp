@@ -84,5 +84,23 @@ TEST(UnpackCommand, ExitStatusAndMessages) {
   EXPECT_FALSE(fs::exists("out"));
 }
 
+// At a terminal the progress goes to standard error, and is wiped before the end message.
+TEST(UnpackCommand, ShowsItsProgressAtATerminal) {
+  const test::ScratchDir dir;
+  MakeArchive("zip", "game.zip", {"GAME.EXE=MZ"});
+  const std::string command = std::string(ORVANDEL_PROGRAM) + " --unpack game.zip out 2>&1";
+  ASSERT_EQ(test::RunProgram({"script", "-qfec", command, "/dev/null"}, fs::current_path(),
+                             {{"HOME", dir.path().string()}}, "terminal.log"),
+            0);
+  const std::string shown = ReadFile("terminal.log");
+  EXPECT_EQ(shown,
+            "\rUnpacking: 100%\r\033[Korvandel: Unpacked 1 file (2 bytes) into ~/out; its program "
+            "is GAME.EXE.\r\n");
+  // Elsewhere, the end message alone.
+  const CommandRun run = RunCommand({"--unpack", "game.zip", "again"}, dir.path());
+  EXPECT_EQ(run.err,
+            "orvandel: Unpacked 1 file (2 bytes) into ~/again; its program is GAME.EXE.\n");
+}
+
 }  // namespace
 }  // namespace orvandel
