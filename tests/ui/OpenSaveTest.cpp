@@ -1067,7 +1067,8 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(Names(Here() / "home/gp2x"), std::set<std::string>{"keen4"});
   }
 
-  // Cancel in the unpack's progress dialog stops it: no folder, no box, the window as it was.
+  // Cancel in the unpack's progress dialog stops it: no folder, no box, the window as it was;
+  // while it runs the window takes no input.
   void unpackCancelledLeavesNothing() {
     const HomeAt home(Here() / "home");
     const fs::path archive = Here() / "big.tar.gz";
@@ -1084,6 +1085,8 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       auto* progress = Window()->findChild<QProgressDialog*>(QStringLiteral("UnpackProgress"));
       if (!progress) return;
       title = progress->windowTitle();
+      // The window takes nothing meanwhile: no chooser of Ctrl+O.
+      Press(Qt::CTRL | Qt::Key_O);
       progress->findChild<QPushButton*>()->click();
       cancel.stop();
     });
@@ -1092,6 +1095,8 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QVERIFY(Drop(Window(), {Url(archive)}).dropped);
     });
     QCOMPARE(title, QStringLiteral("Unpacking"));
+    QCOMPARE(std::count_if(modals.begin(), modals.end(), [](const Modal& m) { return m.chooser; }),
+             1);
     for (const Modal& modal : modals)
       QVERIFY2(modal.chooser || modal.title == title, qPrintable(modal.text));
     QCOMPARE(Shown(), before);

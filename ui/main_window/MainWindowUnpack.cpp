@@ -21,6 +21,7 @@
 #include "ui/LocalText.h"
 #include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
+#include "ui/WindowHeld.h"
 #include "ui/main_window/MainWindow.h"
 #include "unpack/Unpack.h"
 #include "unpack/UnpackCommand.h"
@@ -162,6 +163,7 @@ void MainWindow::UnpackArchive(const QString& archive) {
   if (!ChangesSettled(QStringLiteral("unpacking %1").arg(QFileInfo(archive).fileName()))) return;
   unpack::Unpacked unpacked;
   try {
+    const WindowHeld held(*this);
     UnpackRun run;
     unpacked = run.Run(this, QFile::encodeName(archive).toStdString(),
                        QFile::encodeName(folder).toStdString());
