@@ -926,6 +926,21 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QVERIFY(fs::exists(folder / "doom.gpe"));
   }
 
+  // Copy to Card saves first: where that save's question is cancelled, nothing is copied, even
+  // from a window without changes, whose settings are not the folder's save.
+  void copyToCardStopsWhereTheSaveIsDeclined() {
+    const fs::path folder = Here() / "keen";
+    fs::create_directory(folder);
+    RestartMainWindow({"orvandel", Path(folder)});
+    SaveFolder(folder, "full");  // another program's save, since the start
+    const std::vector<Modal> modals =
+        Answering({}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_C); }, {QMessageBox::Cancel});
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].text, Path(folder) +
+                                 " holds the save of keen.gpe, which this window did not open. "
+                                 "Replace it?");
+  }
+
   // A folder of a game's files without a save, however opened, proposes the settings from its
   // name and its programs, unsaved: the window is marked changed, and one box says so.
   void folderOfFilesProposesTheSettings_data() {

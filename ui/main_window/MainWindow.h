@@ -162,6 +162,7 @@ class MainWindow : public QWidget, public BindingTarget {
   GameConfigSave save_;
   SaveFolder saveFolder_;
   SeenSave seen_;                 // the save folder's files as opened or last saved
+  bool replaceDeclined_ = false;  // the last save asked about such files and was cancelled
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
   QString startProposal_;         // the same folder's proposal note
   QStringListModel programs_;     // the programs Game Executable completes to

@@ -99,13 +99,18 @@ void MainWindow::SaveGameConfig() {
     }
     return;
   }
-  if (!MayReplaceUnseen(settings)) return;
+  if (!MayReplaceUnseen(settings)) {
+    replaceDeclined_ = true;
+    return;
+  }
   SaveHere(settings);
 }
 
 bool MainWindow::SaveBeforeCopy() {
+  // An unchanged window's settings are not the folder's save it was asked to replace.
+  replaceDeclined_ = false;
   SaveGameConfig();
-  return !saveFolder_.AsksFirst() && !isWindowModified();
+  return !replaceDeclined_ && !saveFolder_.AsksFirst() && !isWindowModified();
 }
 
 void MainWindow::SaveGameConfigIn() {
@@ -121,7 +126,10 @@ void MainWindow::SaveGameConfigIn() {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  if (here && !MayReplaceUnseen(settings)) return;
+  if (here && !MayReplaceUnseen(settings)) {
+    replaceDeclined_ = true;
+    return;
+  }
   SaveHere(settings);
 }
 
