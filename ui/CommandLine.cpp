@@ -3,6 +3,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "reading/Proposals.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -56,7 +59,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "dosbox.conf, the launch script and mapper.txt into it.\n"
       "F5 tries the game on this computer with DOSBox, its files taken from FOLDER.\n"
       "--copy-to-card CARD copies FOLDER's save and game onto the card whose root is CARD,\n"
-      "into CARD/<DosBox Directory>/<Game Directory>/, without a window."));
+      "into CARD/<DosBox Directory>/<Game Directory>/, without a window.\n"
+      "--check-card CARD lists the games on the card and checks that each would start;\n"
+      "--remove-from-card CARD FOLDER removes one game's folder from it, and\n"
+      "--copy-from-card CARD FOLDER DEST copies one into DEST on this computer.\n"
+      "--unpack ARCHIVE unpacks a game's archive into the new or empty FOLDER, without a window."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -70,12 +77,31 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("CARD"));
   const QCommandLineOption replace(
       QStringLiteral("replace"),
-      QStringLiteral("With --copy-to-card: replaces the card's other versions of the game's "
-                     "files (without it they are kept and named)."));
+      QStringLiteral("With --copy-to-card or --copy-from-card: replaces the other versions of "
+                     "the game's files where they go (without it they are kept and named)."));
   const QCommandLineOption replaceOlder(
       QStringLiteral("replace-older"),
       QStringLiteral("With --copy-to-card: replaces only those of the card's other versions "
                      "that are older than FOLDER's; the newer are kept and named."));
+  const QCommandLineOption unpack(
+      QStringLiteral("unpack"),
+      QStringLiteral("Unpacks the game's ARCHIVE into FOLDER, new or empty, then exits."),
+      QStringLiteral("ARCHIVE"));
+  const QCommandLineOption checkCard(
+      QStringLiteral("check-card"),
+      QStringLiteral("Lists the games on the card whose root is CARD, one line each: FOLDER, "
+                     "launch script and state, separated by tabs; then exits."),
+      QStringLiteral("CARD"));
+  const QCommandLineOption removeFromCard(
+      QStringLiteral("remove-from-card"),
+      QStringLiteral("Removes the game in CARD/FOLDER (FOLDER given after the options), and "
+                     "nothing else, then exits."),
+      QStringLiteral("CARD"));
+  const QCommandLineOption copyFromCard(
+      QStringLiteral("copy-from-card"),
+      QStringLiteral("Copies the game in CARD/FOLDER into the folder DEST on this computer "
+                     "(FOLDER and DEST given after the options), then exits."),
+      QStringLiteral("CARD"));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
@@ -87,6 +113,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(card);
   parser.addOption(replace);
   parser.addOption(replaceOlder);
+  parser.addOption(checkCard);
+  parser.addOption(removeFromCard);
+  parser.addOption(copyFromCard);
+  parser.addOption(unpack);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -115,6 +145,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
         "--copy-to-card writes its messages to standard error and exits with 0 when the copy\n"
         "ended as asked, 1 when anything was refused or failed, 2 for a bad command line.\n"
+        "--check-card exits with 0 when every game is ok, 1 when any is not or the card\n"
+        "cannot be read; --remove-from-card and --copy-from-card with 0 when done, 1 when\n"
+        "refused or failed; each with 2 for a bad command line.\n"
+        "--unpack exits as --copy-to-card does, its progress too where standard error is a\n"
+        "terminal.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -130,6 +165,44 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("%1 %2\n").arg(QLatin1String(kProgram), QLatin1String(ORVANDEL_VERSION));
     return result;
   }
+  const auto bad = [&](const char* text) {
+    result.exitStatus = 2;
+    result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
+    return result;
+  };
+  const struct {
+    const QCommandLineOption& option;
+    CommandLine::CardGames task;
+    qsizetype arguments;
+    const char* wrong;
+  } gameTasks[] = {
+      {checkCard, CommandLine::CardGames::Check, 0, "--check-card takes CARD alone."},
+      {removeFromCard, CommandLine::CardGames::Remove, 1,
+       "--remove-from-card takes CARD and one FOLDER below it."},
+      {copyFromCard, CommandLine::CardGames::CopyFrom, 2,
+       "--copy-from-card takes CARD, FOLDER below it and DEST."},
+  };
+  int tasks = parser.isSet(card) || parser.isSet(tryGame) || parser.isSet(unpack) ? 1 : 0;
+  for (const auto& task : gameTasks) tasks += parser.isSet(task.option) ? 1 : 0;
+  if (tasks > 1) {
+    return bad(
+        "--copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack and --try "
+        "cannot be given together.");
+  }
+  for (const auto& task : gameTasks) {
+    if (!parser.isSet(task.option)) continue;
+    const QStringList given = parser.positionalArguments();
+    result.gamesCard = parser.value(task.option);
+    if (given.size() != task.arguments || result.gamesCard.isEmpty()) return bad(task.wrong);
+    if (parser.isSet(replace) && task.task != CommandLine::CardGames::CopyFrom) {
+      return bad("--replace needs --copy-to-card or --copy-from-card.");
+    }
+    result.cardGames = task.task;
+    if (given.size() > 0) result.cardFolder = given[0];
+    if (given.size() > 1) result.destination = given[1];
+    result.replace = parser.isSet(replace);
+    return result;
+  }
   // "--try FOLDER" names the folder too.
   const QStringList folders = parser.values(tryGame) + parser.positionalArguments();
   if (folders.size() > 1) {
@@ -140,20 +213,28 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   if (!folders.isEmpty()) result.folder = folders.first();
-  const auto bad = [&](const char* text) {
-    result.exitStatus = 2;
-    result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
-    return result;
-  };
   if (parser.isSet(card) && parser.isSet(tryGame)) {
     return bad("--copy-to-card and --try cannot be given together.");
   }
-  if (parser.isSet(replace) && !parser.isSet(card)) return bad("--replace needs --copy-to-card.");
+  if (parser.isSet(replace) && !parser.isSet(card)) {
+    return bad("--replace needs --copy-to-card or --copy-from-card.");
+  }
   if (parser.isSet(replaceOlder) && !parser.isSet(card)) {
     return bad("--replace-older needs --copy-to-card.");
   }
   if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
     return bad("--replace and --replace-older cannot be given together.");
+  }
+  if (parser.isSet(replace) && !parser.isSet(card)) {
+    return bad("--replace needs --copy-to-card or --copy-from-card.");
+  }
+  if (parser.isSet(unpack)) {
+    if (parser.isSet(card) || parser.isSet(tryGame)) {
+      return bad("--unpack cannot be given with --copy-to-card or --try.");
+    }
+    result.archive = parser.value(unpack);
+    if (result.archive.isEmpty()) return bad("--unpack needs an ARCHIVE.");
+    if (result.folder.isEmpty()) return bad("--unpack needs the FOLDER to unpack into.");
   }
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
@@ -202,7 +283,18 @@ StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch r
 
 QString StartPreparation::Begin(const CommandLine& commandLine, std::launch reading) {
   start_.folder = SaveFolder(commandLine.fromMenu);
-  if (commandLine.folder.isEmpty()) return QString();
+  if (commandLine.folder.isEmpty()) {
+    // A start in a game's folder shows its save, which a save would otherwise replace unseen;
+    // a folder that cannot be read starts fresh, as it always did.
+    here_ = true;
+    try {
+      readable_.emplace(std::string());
+    } catch (const FolderUnreadable&) {
+      return QString();
+    }
+    StartReading(reading);
+    return QString();
+  }
   // A file (a dosbox.conf dragged onto the menu entry) opens its folder, as a drop does.
   QString folder = commandLine.folder, script;
   if (const QFileInfo given(folder); given.isFile()) {
@@ -213,7 +305,7 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
   // elsewhere; one that is not there is refused.
   if (const int error = CheckFolder(folder, FolderUse::Save);
       error && error != EACCES && error != EPERM && error != EROFS) {
-    return Cannot("save in", folder_, std::strerror(error));
+    return Cannot("open", folder_, std::strerror(error));
   }
   // A folder that cannot be read is not saved over unseen. Its reading works through the
   // directory opened here, wherever the current directory goes.
@@ -223,6 +315,14 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     return Cannot("open", folder_, unreadable.reason());
   }
   script_ = QFile::encodeName(script).toStdString();
+  StartReading(reading);
+  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
+  // A reading that fails says so before a folder that cannot be entered, as it came first.
+  return enterError_ ? Settle() : QString();
+}
+
+void StartPreparation::StartReading(std::launch reading) {
   // A reason's words are the start's, not those of the locale the application object sets
   // meanwhile.
   locale_ = ::duplocale(LC_GLOBAL_LOCALE);
@@ -233,10 +333,6 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     windowProcessor_ = -1;
     reading_ = std::async(std::launch::deferred, &StartPreparation::Read, this);  // no thread
   }
-  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
-  // A reading that fails says so before a folder that cannot be entered, as it came first.
-  return enterError_ ? Settle() : QString();
 }
 
 StartPreparation::~StartPreparation() {
@@ -261,6 +357,24 @@ LoadedGameConfig StartPreparation::Read() {
 }
 
 QString StartPreparation::Settle() {
+  if (here_) {
+    try {
+      LoadedGameConfig opened = reading_.get();
+      // A start in a game's folder of files proposes from them; not from the menu, whose
+      // folder is the home folder.
+      const bool game =
+          !fromMenu_ && !opened.found &&
+          ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                           opened.files)
+                  .programCount > 0;
+      if ((opened.found || game) &&
+          start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
+        start_.opened = std::move(opened);
+      }
+    } catch (const FolderUnreadable&) {
+    }
+    return QString();
+  }
   try {
     start_.opened = reading_.get();
   } catch (const FolderUnreadable& unreadable) {

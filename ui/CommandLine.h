@@ -27,9 +27,16 @@ struct CommandLine {
   bool fromMenu = false;  // "--from-menu", which only the desktop entry gives; also set with a
                           // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
-  bool replace = false;   // "--replace": the card's other versions of files are replaced
+  bool replace = false;  // "--replace": the card's (or DEST's) other versions of files are replaced
   // "--replace-older": only those the card holds in an older version
   bool replaceOlder = false;
+  // "--check-card CARD", "--remove-from-card CARD FOLDER", "--copy-from-card CARD FOLDER DEST":
+  // the games on a card, no window. FOLDER is then below CARD, not the save folder.
+  enum class CardGames { None, Check, Remove, CopyFrom };
+  CardGames cardGames = CardGames::None;
+  QString gamesCard;
+  QString cardFolder, destination;
+  QString archive;   // "--unpack ARCHIVE FOLDER": the archive unpacked into FOLDER, no window
   QString platform;  // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 
@@ -77,11 +84,13 @@ class StartPreparation {
 
  private:
   QString Begin(const CommandLine& commandLine, std::launch reading);
+  void StartReading(std::launch reading);
   LoadedGameConfig Read();
   QString Settle();
 
   bool fromMenu_;
-  QString folder_;  // as given, for the refusal
+  bool here_ = false;  // no FOLDER: the current directory is opened where it holds a save
+  QString folder_;     // as given, for the refusal
   WindowStart start_;
   QString refusal_;
   // What the reading uses, on its thread alone until Finish.

@@ -6,10 +6,12 @@
 
 #include "binding/KeyBinding.h"
 #include "card/CardCommand.h"
+#include "library/LibraryCommand.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
 #include "ui/main_window/MainWindow.h"
+#include "unpack/UnpackCommand.h"
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -29,6 +31,25 @@ int main(int argc, char** argv) {
                                           : commandLine.replaceOlder ? Replacing::Older
                                                                      : Replacing::None,
                                           stderr);
+  }
+  const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
+  switch (commandLine.cardGames) {
+    case orvandel::ui::CommandLine::CardGames::None:
+      break;
+    case orvandel::ui::CommandLine::CardGames::Check:
+      return orvandel::library::RunCheckCard(local(commandLine.gamesCard), stdout, stderr);
+    case orvandel::ui::CommandLine::CardGames::Remove:
+      return orvandel::library::RunRemoveFromCard(local(commandLine.gamesCard),
+                                                  local(commandLine.cardFolder), stdout, stderr);
+    case orvandel::ui::CommandLine::CardGames::CopyFrom:
+      return orvandel::library::RunCopyFromCard(
+          local(commandLine.gamesCard), local(commandLine.cardFolder),
+          local(commandLine.destination), commandLine.replace, stderr);
+  }
+  if (!commandLine.archive.isEmpty()) {
+    return orvandel::unpack::RunUnpackCommand(QFile::encodeName(commandLine.archive).toStdString(),
+                                              QFile::encodeName(commandLine.folder).toStdString(),
+                                              stderr);
   }
   // FOLDER is read while the window is built; what refuses it comes before any window is shown.
   orvandel::ui::StartPreparation preparation(commandLine);

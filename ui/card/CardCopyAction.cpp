@@ -27,6 +27,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
+#include "ui/WindowHeld.h"
 #include "ui/card/CardChooser.h"
 #include "ui/card/CardReplaceDialog.h"
 #include "ui/card/CardVolumes.h"
@@ -41,62 +42,14 @@ constexpr int kProgressDelayMs = 400;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// The main window takes no input while a copy runs, from its first moment: a folder opened
-// meanwhile would change the window's save under the copy. Its dialogs and boxes answer as
-// usual; everything else of the window (its controls, its actions' shortcuts, its menus, a
-// drop, closing it) waits for the copy to end.
-class WindowHeld : public QObject {
- public:
-  explicit WindowHeld(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-  ~WindowHeld() override { qApp->removeEventFilter(this); }
-  WindowHeld(const WindowHeld&) = delete;
-  WindowHeld& operator=(const WindowHeld&) = delete;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-        if (!OfTheWindow(watched)) return false;
-        static_cast<QDropEvent*>(event)->ignore();
-        return true;
-      case QEvent::Shortcut:
-      case QEvent::ShortcutOverride:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::Close:
-        if (!OfTheWindow(watched)) return false;
-        event->ignore();
-        return true;
-      default:
-        return false;
-    }
-  }
-
- private:
-  // The window, its controls, actions and menus; not a dialog it shows.
-  bool OfTheWindow(const QObject* object) const {
-    for (; object; object = object->parent()) {
-      if (object == &window_) return true;
-      if (qobject_cast<const QDialog*>(object)) return false;
-    }
-    return false;
-  }
-
-  QWidget& window_;
-};
-
 // The copy on a thread of its own: the window keeps drawing and Cancel is heard between
 // files. A thread, not a process: the plan and the progress are shared without a protocol,
 // and a kill mid-copy is the file layer's to survive either way.
 class CopyRun {
  public:
-  explicit CopyRun(const card::CardPlan& plan) : plan_(plan) {
+  // replace: every Changed file, whatever each file's own choice.
+  CopyRun(const card::CardPlan& plan, bool replace) : plan_(plan) {
+    options_.replaceChanged = replace;
     options_.progress = [this](const card::CardProgress& p) {
       const std::lock_guard<std::mutex> lock(mutex_);
       progress_ = p;
@@ -154,6 +107,11 @@ class CopyRun {
 };
 
 }  // namespace
+
+card::CopyResult RunCardCopy(const card::CardPlan& plan, bool replace, QWidget* parent) {
+  CopyRun run(plan, replace);
+  return run.Run(parent);
+}
 
 void SetUpCardProgress(QProgressDialog& dialog) {
   dialog.setObjectName(QStringLiteral("CardProgress"));
@@ -244,8 +202,7 @@ void CardCopyAction::CopyToCard() {
     choice.Apply(plan.files);
   }
   try {
-    CopyRun run(plan);
-    const card::CopyResult result = run.Run(&window_);
+    const card::CopyResult result = RunCardCopy(plan, false, &window_);
     ShowEnd(root, plan, result);
   } catch (const card::CardRefused& refused) {
     ShowErrorBox(Text(refused.what()));
