@@ -12,7 +12,7 @@
 #          onto the disk and a FAT image through fusefat
 # The disk is ORVANDEL_DISK_DIR (default: the current directory), which also holds the images.
 # ORVANDEL_CARD_KINDS (tmpfs, disk, fat) narrows the cards; fusefat is slow (a copy of the real
-# game takes a minute or two), so ORVANDEL_CARD_FAT_RUNS (default RUNS) sets its rounds alone.
+# game takes a minute or two), so it makes ORVANDEL_CARD_FAT_RUNS rounds (default 1).
 # Usage: card.sh CARD_COPY_PROGRAM GOLDEN_SAVE_FOLDER [RUNS [EARLIER_PROGRAM]]
 set -euo pipefail
 program=$1 golden=$2 runs=${3:-7}
@@ -100,7 +100,7 @@ for shape in ${ORVANDEL_CARD_SHAPES:-small real large}; do
   for kind in "${kinds[@]}"; do
     [[ " ${ORVANDEL_CARD_KINDS:-${kinds[*]}} " == *" $kind "* ]] || continue
     rounds=$runs
-    [[ $kind == fat ]] && rounds=${ORVANDEL_CARD_FAT_RUNS:-$runs}
+    [[ $kind == fat ]] && rounds=${ORVANDEL_CARD_FAT_RUNS:-1}
     card_on "$kind" $((megabytes * 3 / 2 + 64))
     floor=() reads=()
     declare -A plain=() verified=()
