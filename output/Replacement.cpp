@@ -131,14 +131,16 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user
   std::deque<std::string> parts = platform::PathParts(name);
   if (parts.empty()) parts.emplace_back(".");
   int links = 0;
+  bool lastFromLink = false;  // the last part is a link's target, not a name the user gave
   while (!parts.empty()) {
     std::string part = std::move(parts.front());
     parts.pop_front();
     const bool last = parts.empty();
     struct stat st;
     if (::fstatat(found.directoryFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // A missing last part is a file to create, in a directory that exists.
-      if (errno == ENOENT && last) {
+      // A missing last part is a file to create, in a directory that exists; a link that leads
+      // nowhere is refused, since the file it names was never this save's.
+      if (errno == ENOENT && last && !lastFromLink) {
         found.target = std::move(part);
         return {};
       }
@@ -151,6 +153,7 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user
         return failed;
       }
       if (target.empty()) return FailureOf(ENOENT);
+      if (last) lastFromLink = true;
       std::deque<std::string> more = platform::PathParts(target);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (target.front() == '/' && !fromRoot()) return FailureOf(errno);

@@ -94,6 +94,24 @@ TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
 }
 
+// The link's folder is there but its file is not: the save refuses it rather than create a
+// file where the user never saved one.
+TEST(SaveGameConfig, ConfigAsALinkToAnAbsentFileInAFolderThatIsThereStopsTheSave) {
+  ScratchDir outer;
+  fs::create_directory("else");
+  ScratchDir folder(outer.path());
+  fs::create_symlink("../else/absent.conf", "dosbox.conf");
+  const auto e = SaveFailure<OutputError>(test::FreshSettings());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code(), 3);
+  EXPECT_EQ(ErrorBoxText(e->what()), "Invalid filename.");
+  EXPECT_EQ(e->Explanation(),
+            "While writing " + folder.path().string() + "/dosbox.conf: No such file or directory");
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf"}));
+  EXPECT_EQ(fs::read_symlink("dosbox.conf"), "../else/absent.conf");
+  EXPECT_TRUE(fs::is_empty(outer.path() / "else"));
+}
+
 TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
   ScratchDir dir;
   fs::permissions(".", fs::perms::all);  // so only the file's own bits can refuse
