@@ -226,6 +226,36 @@ void ReplaceRun::Cleaned(const struct stat& folder, const platform::Cleaned& res
   if (!result.heldSeen) cleaned_.emplace_back(folder.st_dev, folder.st_ino);
 }
 
+std::optional<ListedTemporaries> ReplaceRun::TakeListing(const struct stat& folder) {
+  if (!listed_ || listed_->device != folder.st_dev || listed_->inode != folder.st_ino) {
+    return std::nullopt;
+  }
+  std::optional<ListedTemporaries> listing = std::exchange(listed_, std::nullopt);
+  // The status change time cannot be set back, as the modification time can.
+  const timespec& changed = folder.st_ctim;
+  const timespec& before = listing->before;
+  const bool earlier = changed.tv_sec < before.tv_sec ||
+                       (changed.tv_sec == before.tv_sec && changed.tv_nsec < before.tv_nsec);
+  return earlier ? listing : std::nullopt;
+}
+
+ListedTemporaries BeginListing(int fd) {
+  ListedTemporaries listing;
+  struct stat st;
+  // The coarse clock is the one the file system stamps changes with: a change made after this
+  // moment is stamped no earlier than it, even within the same tick.
+  if (::fstat(fd, &st) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &listing.before) != 0) {
+    return {};  // a listing that can never hold
+  }
+  listing.device = st.st_dev;
+  listing.inode = st.st_ino;
+  return listing;
+}
+
+void NoteListed(ListedTemporaries& listing, std::string_view name) {
+  if (IsTemporaryName(name)) listing.names.emplace_back(name);
+}
+
 const std::pair<uid_t, gid_t>& ReplaceRun::Ids() {
   if (!ids_) ids_.emplace(::geteuid(), ::getegid());
   return *ids_;
@@ -310,6 +340,13 @@ FileFailure BeginReplace(const OpenedFolder& folder, const std::string& name, bo
 
 void RemoveStaleTemporaries(const Replacement& file, ReplaceRun& run) {
   if (!run.NeedsCleaning(file.directorySt)) return;
+  // directorySt was taken before this save made its temporary there.
+  if (const auto listed = run.TakeListing(file.directorySt)) {
+    run.Cleaned(file.directorySt,
+                platform::RemoveListedLeftovers(file.directoryFd, listed->names, kTemporaryShape,
+                                                EntryKind::File, file.temporary));
+    return;
+  }
   run.Cleaned(file.directorySt, platform::RemoveLeftovers(file.directoryFd, kTemporaryShape,
                                                           EntryKind::File, file.temporary));
 }

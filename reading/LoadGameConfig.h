@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/GameSettings.h"
+#include "output/Replacement.h"
 #include "reading/Notes.h"
 
 namespace orvandel {
@@ -23,6 +24,8 @@ struct LoadedGameConfig {
   // Whether the folder holds an earlier save at all: dosbox.conf, mapper.txt or a launch script.
   // Without one the settings are fresh and there are no notes.
   bool found = false;
+  // The temporaries the folder's listing found, for the first save there (ReplaceRun::Listed).
+  ListedTemporaries temporaries;
 };
 
 // A folder that cannot be listed or searched: one message, nothing read.

@@ -101,6 +101,7 @@ void MainWindow::Start(WindowStart start) {
   startRefusal_ = std::move(start.refusal);
   ShowTitle();
   if (!start.opened) return;
+  save_.Listed(std::move(start.opened->temporaries));
   ShowSettings(start.opened->settings);
   MarkUnchanged();
   startNotes_ = std::move(start.opened->notes);

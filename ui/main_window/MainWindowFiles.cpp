@@ -152,6 +152,7 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
   if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
     throw FolderError("open", folder, std::strerror(error));
   }
+  save_.Listed(std::move(opened.temporaries));
   ShowSettings(opened.settings);
   MarkUnchanged();
   ShowTitle();
