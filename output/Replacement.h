@@ -74,6 +74,10 @@ class ReplaceRun {
   // That listing, once, where it is of this folder and still holds.
   std::optional<ListedTemporaries> TakeListing(const struct stat& folder);
 
+  // A card's run: no link is followed, whoever made it, since a FAT card holds none.
+  void FollowNoLinks() { followNoLinks_ = true; }
+  bool FollowsLinks() const { return !followNoLinks_; }
+
  private:
   const std::pair<uid_t, gid_t>& Ids();
 
@@ -81,6 +85,7 @@ class ReplaceRun {
   platform::RandomLetters random_;
   std::vector<std::pair<dev_t, ino_t>> cleaned_;
   std::optional<ListedTemporaries> listed_;
+  bool followNoLinks_ = false;
 };
 
 // The folder the names are taken in, open for a run of replacements.
