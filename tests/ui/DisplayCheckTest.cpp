@@ -288,34 +288,50 @@ INSTANTIATE_TEST_SUITE_P(
 // what a server that dies, resets or is full just after the check does.
 class TurningAwayXServer {
  public:
-  TurningAwayXServer(int number, bool readsFirst)
-      : socket_("/tmp/.X11-unix/X" + std::to_string(number)),
-        lock_("/tmp/.X" + std::to_string(number) + "-lock") {
+  // Takes the first display number from on that it can hold, by its abstract socket (which
+  // tests running beside this one and X servers hold too) and then its socket file.
+  TurningAwayXServer(int from, bool readsFirst) {
     std::error_code ec;
     if (fs::create_directory("/tmp/.X11-unix", ec)) {
       fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
     }
-    listening_.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, socket_.c_str());
-    bound_ = ::bind(listening_.get(), reinterpret_cast<const sockaddr*>(&address),
-                    sizeof address) == 0 &&
-             Listen(listening_);
+    for (int number = from; number < from + 200 && !abstract_; ++number) {
+      Descriptor abstract = BindAbstractX(number);
+      if (!abstract) continue;
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+      Descriptor file(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, path.c_str());
+      if (::bind(file.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+          !Listen(file) || !Listen(abstract)) {
+        continue;
+      }
+      number_ = number;
+      socket_ = path;
+      lock_ = "/tmp/.X" + std::to_string(number) + "-lock";
+      abstract_ = std::move(abstract);
+      file_ = std::move(file);
+    }
+    if (!abstract_) return;
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
     test::WriteFile(lock_, text);
     server_ = std::thread([this, readsFirst] {
       while (!stop_) {
-        pollfd wait{listening_.get(), POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) continue;
-        const Descriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        char request[64];
-        if (client && readsFirst) (void)::read(client.get(), request, sizeof request);
+        pollfd wait[2] = {{abstract_.get(), POLLIN, 0}, {file_.get(), POLLIN, 0}};
+        if (::poll(wait, 2, 50) <= 0) continue;
+        for (const pollfd& ready : wait) {
+          if ((ready.revents & POLLIN) == 0) continue;
+          const Descriptor client(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
+          char request[64];
+          if (client && readsFirst) (void)::read(client.get(), request, sizeof request);
+        }
       }
     });
   }
   ~TurningAwayXServer() {
+    if (!abstract_) return;
     stop_ = true;
     server_.join();
     std::error_code ec;
@@ -325,13 +341,15 @@ class TurningAwayXServer {
   TurningAwayXServer(const TurningAwayXServer&) = delete;
   TurningAwayXServer& operator=(const TurningAwayXServer&) = delete;
 
-  bool Made() const { return bound_; }
+  // The display number held, or -1.
+  int Number() const { return number_; }
 
  private:
+  int number_ = -1;
   std::string socket_;
   std::string lock_;
-  Descriptor listening_;
-  bool bound_ = false;
+  Descriptor abstract_;
+  Descriptor file_;
   std::atomic<bool> stop_ = false;
   std::thread server_;
 };
@@ -377,10 +395,9 @@ class TurnedAwayStart : public ::testing::TestWithParam<TurnedAway> {};
 TEST_P(TurnedAwayStart, EndsWithOneLineNeverAnAbort) {
   const TurnedAway& row = GetParam();
   test::ScratchDir dir;
-  const int number = FreeDisplayNumber(180);
-  TurningAwayXServer server(number, row.readsFirst);
-  ASSERT_TRUE(server.Made());
-  const std::string display = ":" + std::to_string(number);
+  TurningAwayXServer server(180, row.readsFirst);
+  ASSERT_GE(server.Number(), 0);
+  const std::string display = ":" + std::to_string(server.Number());
   fs::create_directory("keen");
   test::WriteFile("keen/dosbox.conf", "[cpu]\ncycles=3000\n");
   std::vector<std::string> argv{ORVANDEL_PROGRAM};
