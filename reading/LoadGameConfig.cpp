@@ -197,8 +197,10 @@ ReadableFolder::~ReadableFolder() = default;
 
 LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& preferredScript) {
   reading::Folder& folder = *readable.folder_;
-  folder.List();
   LoadedGameConfig result;
+  result.temporaries = BeginListing(folder.Fd());
+  folder.List();
+  for (const auto& entry : folder.Entries()) NoteListed(result.temporaries, entry.name);
   std::vector<Note>& notes = result.notes;
   GameSettings& s = result.settings;
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "reading/LoadGameConfig.h"
 #include "support/ChildProcess.h"
 #include "support/EnumNames.h"
 #include "support/FileBytes.h"
@@ -92,6 +94,24 @@ TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
             "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
+}
+
+// The link's folder is there but its file is not: the save refuses it rather than create a
+// file where the user never saved one.
+TEST(SaveGameConfig, ConfigAsALinkToAnAbsentFileInAFolderThatIsThereStopsTheSave) {
+  ScratchDir outer;
+  fs::create_directory("else");
+  ScratchDir folder(outer.path());
+  fs::create_symlink("../else/absent.conf", "dosbox.conf");
+  const auto e = SaveFailure<OutputError>(test::FreshSettings());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code(), 3);
+  EXPECT_EQ(ErrorBoxText(e->what()), "Invalid filename.");
+  EXPECT_EQ(e->Explanation(),
+            "While writing " + folder.path().string() + "/dosbox.conf: No such file or directory");
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf"}));
+  EXPECT_EQ(fs::read_symlink("dosbox.conf"), "../else/absent.conf");
+  EXPECT_TRUE(fs::is_empty(outer.path() / "else"));
 }
 
 TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
@@ -636,6 +656,56 @@ TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSave
   GameConfigSave().Save(test::FreshSettings());
   EXPECT_TRUE(leftovers().empty());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+}
+
+// The first save after an opening takes the leftovers from the opening's listing, without
+// listing the folder again, while nothing there has changed since; a folder changed after
+// that listing is listed again, so that a save killed meanwhile is cleaned up all the same.
+TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchanged) {
+  ScratchDir dir;
+  const auto leftovers = [] {
+    std::set<std::string> found;
+    for (const auto& name : test::Names()) {
+      if (name.starts_with(".orvandel-")) found.insert(name);
+    }
+    return found;
+  };
+  for (int i = 0; i < 300; ++i) test::WriteFile("LEVEL" + std::to_string(i) + ".DAT", "");
+  StoppedSave("keen.gpe").Kill();
+  const std::set<std::string> killed = leftovers();
+  ASSERT_EQ(killed.size(), 1u);
+  // As between an opening and a save: the clock past the folder's last change.
+  for (;;) {
+    struct stat folder;
+    timespec now;
+    ASSERT_EQ(::stat(".", &folder), 0);
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
+    if (now.tv_sec > folder.st_ctim.tv_sec ||
+        (now.tv_sec == folder.st_ctim.tv_sec && now.tv_nsec > folder.st_ctim.tv_nsec)) {
+      break;
+    }
+    ::usleep(1000);
+  }
+  LoadedGameConfig opened = LoadGameConfig("");
+  // A listing of the folder fails from here on: only the opening's can find the leftover.
+  const int status = test::RunInChild([&] {
+    if (!test::RefuseSystemCall(SYS_getdents64, EIO)) return 99;
+    GameConfigSave save;
+    save.Listed(opened.temporaries);
+    save.Save(test::FreshSettings());
+    struct stat st;
+    return ::lstat(killed.begin()->c_str(), &st) != 0 && errno == ENOENT ? 0 : 1;
+  });
+  if (status == 99) GTEST_SKIP() << "system calls cannot be filtered here";
+  EXPECT_EQ(status, 0);
+
+  opened = LoadGameConfig("");
+  StoppedSave("other.gpe").Kill();
+  ASSERT_EQ(leftovers().size(), 1u);
+  GameConfigSave save;
+  save.Listed(opened.temporaries);
+  save.Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
 }
 
 // Each save clears the folder while the other may be making its temporary file.
