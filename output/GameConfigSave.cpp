@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/BatchCommand.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
 #include "output/OutputError.h"
@@ -69,6 +70,12 @@ void RefuseGameLine(const std::string& text) {
                           "must not start with \"#\", \"%\" or \"[\": DOSBox's configuration "
                           "reader skips a line that starts with \"#\" or \"%\" and takes one "
                           "that starts with \"[\" as a section");
+  }
+  // DOSBox's shell takes the line after "c:" as its own command, which starts no game.
+  if (first != text.end() && ReadBatchLine(text).action != BatchAction::Other) {
+    throw InvalidSettings(Field::GameExe,
+                          "must start the game: DOSBox takes a label, a drive letter and a colon, "
+                          "rem, echo, cls, set, cd, chdir, mount or exit as its own command");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
+#include "reading/AutoexecProbes.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
 #include "support/ChildProcess.h"
@@ -348,6 +349,156 @@ TEST(EditedByHand, EveryValueIsDosBoxsOrHasANote) {
   }
   // The edits reach what DOSBox runs, not only how the file looks.
   EXPECT_GT(changed, kConfs / 2);
+}
+
+// A DOS program that makes an empty file of the given name in its current folder and ends:
+// mov ah,3Ch; xor cx,cx; mov dx,010Eh; int 21h; mov ax,4C00h; int 21h; then the name.
+std::string MarkerProgram(const std::string& marker) {
+  constexpr char kCode[] = "\xb4\x3c\x31\xc9\xba\x0e\x01\xcd\x21\xb8\x00\x4c\xcd\x21";
+  return std::string(kCode, sizeof kCode - 1) + marker + std::string(1, '\0');
+}
+
+// Runs DOSBox on each [autoexec] below the full save's settings, eight at a time, each on a card
+// of its own whose folders dosbox/games, dosbox/games/keen, its sub and other hold GAME.COM and
+// TWO.COM; gives each run's markers below the card, GAME.TXT before TWO.TXT.
+std::vector<std::vector<std::string>> RunAutoexecs(const fs::path& root,
+                                                   const std::vector<std::string>& autoexecs) {
+  const std::string full = test::Fixture("output/golden/full/dosbox.conf");
+  const std::string settings = full.substr(0, full.find("[autoexec]\n") + 11);
+  std::string numbers;
+  for (std::size_t i = 0; i < autoexecs.size(); ++i) {
+    const fs::path card = root / std::to_string(i);
+    const fs::path keen = card / "sd" / "dosbox" / "games" / "keen";
+    fs::create_directories(keen / "sub");
+    fs::create_directories(card / "sd" / "other");
+    fs::create_directories(card / "home");
+    for (const fs::path& folder : {keen.parent_path(), keen, keen / "sub", card / "sd" / "other"}) {
+      WriteFile(folder / "GAME.COM", MarkerProgram("GAME.TXT"));
+      WriteFile(folder / "TWO.COM", MarkerProgram("TWO.TXT"));
+    }
+    WriteFile(keen / "dosbox.conf", test::OnScratchCard(settings + autoexecs[i], card));
+    numbers += std::to_string(i) + "\n";
+  }
+  WriteFile(root / "each.sh",
+            "card=\"$(pwd)/$1\"; cd \"$card/sd/dosbox/games/keen\" && HOME=\"$card/home\" "
+            "timeout 10 dosbox -conf dosbox.conf > \"$card/dosbox.log\" 2>&1; exit 0\n");
+  WriteFile(root / "numbers", numbers);
+  EXPECT_EQ(test::RunProgram({"sh", "-c", "xargs -P 8 -n 1 sh each.sh < numbers"}, root,
+                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}},
+                             root / "xargs.log"),
+            0)
+      << ReadFile(root / "xargs.log");
+  std::vector<std::vector<std::string>> ran(autoexecs.size());
+  for (std::size_t i = 0; i < autoexecs.size(); ++i) {
+    const fs::path sd = root / std::to_string(i) / "sd";
+    for (const auto& entry : fs::recursive_directory_iterator(sd)) {
+      if (entry.path().extension() == ".TXT") {
+        ran[i].push_back(fs::relative(entry.path(), sd).string());
+      }
+    }
+    std::sort(ran[i].begin(), ran[i].end(), [](const std::string& a, const std::string& b) {
+      return (a.find("GAME") != std::string::npos) > (b.find("GAME") != std::string::npos);
+    });
+  }
+  return ran;
+}
+
+// The checked-in probes still say what DOSBox runs.
+TEST(AutoexecProbes, SayWhatDosBoxRuns) {
+  test::NeedPrograms({"dosbox", "timeout", "xargs"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const auto probes = test::AutoexecProbes("reading/autoexec-probes.txt");
+  std::vector<std::string> autoexecs;
+  for (const auto& probe : probes) autoexecs.push_back(probe.autoexec);
+  const auto ran = RunAutoexecs(fs::canonical(scratch.path()), autoexecs);
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    EXPECT_EQ(ran[i], probes[i].ran) << probes[i].name << ":\n" << probes[i].autoexec;
+  }
+}
+
+// An [autoexec] edited by hand: lines that run nothing, the drive switch spelled otherwise, cd,
+// mounts undone and done again, mount options, a lone CR, a second program.
+class AutoexecMutator {
+ public:
+  explicit AutoexecMutator(unsigned seed) : random_(seed) {}
+
+  std::string Mutated() {
+    std::vector<std::string> before;  // before the drive switch
+    std::vector<std::string> after;   // between it and the game
+    std::string mount = "mount C \"/mnt/sd/dosbox/games/keen\"";
+    const int folder = Below(3);
+    if (folder == 1) {
+      mount = "mount C \"/mnt/sd/dosbox/games\"";
+      after.push_back(Pick({"cd keen", "chdir keen", "cd \\keen", "CD KEEN", "@cd keen",
+                            "cd keen\\sub", "cd keen/sub"}));
+    } else if (folder == 2) {
+      after.push_back(Pick({"cd sub", "cd sub\\..", "cd ..", "cd \\", "cd."}));
+    }
+    if (Chance(4))
+      mount += Pick(
+          {" -t floppy", " -label X", " -freesize 5", " -t dir", " -T dir", " -t DIR", " -t iso"});
+    if (Chance(4)) {
+      before.push_back("mount C \"/mnt/sd/other\"");
+      before.push_back(Pick({"mount -u C", "mount -U c", "@mount -u c:", "rem no unmount"}));
+    }
+    before.push_back(mount);
+    for (int n = Below(3); n > 0; --n) Insert(before, Nothing());
+    for (int n = Below(3); n > 0; --n) Insert(after, Nothing());
+    std::string game = Pick({"GAME.COM", "game.com", "@GAME.COM", "GAME", "  GAME.COM /x "});
+    if (Chance(8)) game.insert(2, "\r");
+    std::string text;
+    for (const auto& line : before) text += line + "\n";
+    text += Pick({"c:", "C:", "c:\\", "C:\\", "@c:", "c: rem x", "@ C:/", "c:\nc:", "c:."}) + "\n";
+    for (const auto& line : after) text += line + "\n";
+    text += game + "\n";
+    if (Chance(4)) text += Pick({"TWO.COM", "rem end", "echo done", "two"}) + std::string("\n");
+    return text + "exit\n";
+  }
+
+ private:
+  bool Chance(int in) { return Below(in) == 0; }
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  std::string Pick(std::initializer_list<const char*> from) {
+    return *(from.begin() + Below(static_cast<int>(from.size())));
+  }
+  std::string Nothing() {
+    return Pick({"rem x", ":: y", ":label", "echo hi", "@echo off", "cls", "set X=1", "echo.",
+                 "# c", "", "REM"});
+  }
+  void Insert(std::vector<std::string>& lines, const std::string& line) {
+    lines.insert(lines.begin() + Below(static_cast<int>(lines.size()) + 1), line);
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(AutoexecEditedByHand, TheGameAndItsFolderAreWhatDosBoxRunsOrHaveANote) {
+  test::NeedPrograms({"dosbox", "timeout", "xargs"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  AutoexecMutator mutator(20270104);
+  std::vector<std::string> autoexecs;
+  for (int i = 0; i < 120; ++i) autoexecs.push_back(mutator.Mutated());
+  const auto ran = RunAutoexecs(root, autoexecs);
+  const std::string full = test::Fixture("output/golden/full/dosbox.conf");
+  const std::string settings = full.substr(0, full.find("[autoexec]\n") + 11);
+  int ranGame = 0;
+  for (std::size_t i = 0; i < autoexecs.size(); ++i) {
+    SCOPED_TRACE("[autoexec] " + std::to_string(i) + ":\n" + autoexecs[i]);
+    const fs::path opened = root / ("opened" + std::to_string(i));
+    fs::create_directory(opened);
+    WriteFile(opened / "dosbox.conf", settings + autoexecs[i]);
+    for (const char* name : {"keen.gpe", "mapper.txt"}) {
+      WriteFile(opened / name, test::Fixture(std::string("output/golden/full/") + name));
+    }
+    const LoadedGameConfig loaded = LoadGameConfig(opened.string());
+    test::ExpectOpensAsRan(ran[i], loaded.settings, NotesText(loaded.notes));
+    if (!ran[i].empty()) ++ranGame;
+  }
+  // Most edits still start the game, in one folder or another.
+  EXPECT_GT(ranGame, 60);
 }
 
 }  // namespace

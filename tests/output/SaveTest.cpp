@@ -324,6 +324,15 @@ std::vector<Refusal> RefusalCases() {
                      "configuration reader skips a line that starts with \"#\" or \"%\" and "
                      "takes one that starts with \"[\" as a section"});
   }
+  // Lines DOSBox 0.74's shell runs as its own command after "c:", none of which starts a game.
+  for (const char* command :
+       {":start", "@::x", "d:", "C:\\", "c: rem", "rem KEEN", "@echo off", "echo.", "CLS",
+        "set X=1", "cd\\keen", "chdir ..", "mount d /x", "EXIT"}) {
+    cases.push_back({"DosBoxCommand", &GameSettings::GameExe, command,
+                     "Game Executable must start the game: DOSBox takes a label, a drive letter "
+                     "and a colon, rem, echo, cls, set, cd, chdir, mount or exit as its own "
+                     "command"});
+  }
   return cases;
 }
 

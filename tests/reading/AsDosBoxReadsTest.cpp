@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "reading/AutoexecProbes.h"
 #include "reading/LoadGameConfig.h"
 #include "support/FileBytes.h"
 #include "support/ScratchDir.h"
@@ -196,6 +198,76 @@ std::vector<Row> Rows() {
        "cycles 2000, RAM 4, flags off on on on on on, exe [KEEN4E.EXE], dirs [dosbox] [games/keen]",
        {}},
   };
+  // [autoexec] as DOSBox's shell runs it (the rows of autoexec-probes.txt, on KEEN4E.EXE).
+  const std::string keenRuns = "dosbox.conf, line 49: KEEN4E.EXE ";
+  rows.push_back({"CdIntoTheGameFolder",
+                  {{"mount C", "mount C \"/mnt/sd/dosbox/games\""}, {"c:", "c:\ncd keen"}},
+                  kFull,
+                  {"dosbox.conf, line 50: cd keen leaves the game at line 51 to run in C:\\keen, "
+                   "whose folder the directories show; Save mounts that folder as C: and writes "
+                   "no cd line"}});
+  rows.push_back({"CdIntoASubfolder",
+                  {{"c:", "c:\nCHDIR sub"}},
+                  kFull,
+                  {"dosbox.conf, line 50: CHDIR sub leaves the game at line 51 to run in "
+                   "C:\\sub, whose folder the directories show; Save mounts that folder as C: and "
+                   "writes no cd line",
+                   "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen/sub is "
+                   "not the launch script's; the script's directories taken"}});
+  rows.push_back({"MountedAsCdRom",
+                  {{"mount C", "mount C \"/mnt/sd/dosbox/games/keen\" -t cdrom"}},
+                  kFull,
+                  {"dosbox.conf, line 48: C: is mounted as a CD-ROM drive (-t cdrom); Save mounts "
+                   "the folder as a plain drive"}});
+  rows.push_back({"MountTypeInCapitals",
+                  {{"mount C", "mount C \"/mnt/sd/dosbox/games/keen\" -T DIR"}},
+                  "cycles 2000, RAM 4, flags on on on on on on, exe [], dirs [dosbox] [games/keen]",
+                  {"dosbox.conf, line 48: -t DIR is no type DOSBox's mount knows (it reads dir, "
+                   "floppy and cdrom, in small letters only); C: is not mounted",
+                   "dosbox.conf, line 49: c: switches to no drive: C: is not mounted here, and no "
+                   "game runs from it"}});
+  rows.push_back({"ExitBeforeTheGame",
+                  {{"c:", "exit\nc:"}},
+                  "cycles 2000, RAM 4, flags on on on on on on, exe [], dirs [dosbox] [games/keen]",
+                  {"dosbox.conf, line 49: exit ends DOSBox before any game runs; Game Executable "
+                   "not taken"}});
+  rows.push_back({"SecondProgramAfterTheGame",
+                  {{"KEEN4E.EXE", "KEEN4E.EXE\nKEEN5E.EXE /x\nrem done"}},
+                  kFull,
+                  {"dosbox.conf, line 51: KEEN5E.EXE /x runs after the game; the window keeps only "
+                   "the game's line, and Save writes none after it"}});
+  rows.push_back({"LoneCarriageReturn",
+                  {{"KEEN4E.EXE", "KEEN\r4E.EXE"}},
+                  kFull,
+                  {"dosbox.conf, line 50: the line holds a CR, which DOS drops; Game Executable "
+                   "shows the line without it"}});
+  rows.push_back({"LinesThatRunNothing",
+                  {{"c:", "@echo off\nrem x\n:: y\n:start\nc:\necho.\ncls\nSET X=1\n@REM"}},
+                  kFull,
+                  {}});
+  rows.push_back({"UnmountedAndMountedAgain",
+                  {{"mount C",
+                    "mount C \"/mnt/sd/other\"\nmount -U c\n"
+                    "mount C \"/mnt/sd/dosbox/games/keen\""}},
+                  kFull,
+                  {}});
+  // The second mount of C: fails: C: keeps the first.
+  rows.push_back({"SecondMountOfC",
+                  {{"mount C", "mount C \"/mnt/sd/dosbox/games/keen\"\nmount c /mnt/sd/other"}},
+                  kFull,
+                  {}});
+  for (const char* drive : {"c:\\", "C:\\", "@c:", "c: rem x", "c:\nc:", "@ C:/", "z:\nc:"}) {
+    rows.push_back(
+        {std::string("DriveSwitch") + std::to_string(rows.size()), {{"c:", drive}}, kFull, {}});
+  }
+  // No drive switch: the next line runs on Z:, and C: never.
+  for (const char* drive : {"c:.", "c:\\\\", "c:KEEN4E.EXE", "c:\\keen"}) {
+    rows.push_back({std::string("NoDriveSwitch") + std::to_string(rows.size()),
+                    {{"c:", drive}},
+                    "cycles 2000, RAM 4, flags on on on on on on, exe [], dirs [dosbox] "
+                    "[games/keen]",
+                    {}});
+  }
   // A header of no section of DOSBox's leaves the one before it going on.
   for (const char* header : {"[extra]", "[]", "[dos2]", "[ dos ]", "[dos ]"}) {
     rows.push_back({std::string("UnknownHeader") + std::to_string(rows.size()),
@@ -238,8 +310,10 @@ std::vector<Row> Rows() {
       "cycles 2000, RAM 4, flags on on on on on on, exe [KEEN4E.EXE], dirs [] []";
   rows.push_back({"MountTabIsNoBlank",
                   {{"mount C", "mount\tC \"/mnt/sd/dosbox/keen\""}},
-                  unmounted,
-                  {noScript,
+                  "cycles 2000, RAM 4, flags on on on on on on, exe [], dirs [] []",
+                  {"dosbox.conf, line 49: c: switches to no drive: C: is not mounted here, and no "
+                   "game runs from it",
+                   noScript,
                    "dosbox.conf: no mount line in [autoexec]; DosBox Directory and Game Directory "
                    "left empty"},
                   true});
@@ -263,6 +337,32 @@ std::vector<Row> Rows() {
 
 INSTANTIATE_TEST_SUITE_P(Files, AsDosBoxReads, testing::ValuesIn(Rows()),
                          [](const auto& info) { return info.param.name; });
+
+// Each [autoexec] DOSBox was run on opens as DOSBox ran it (ExpectOpensAsRan); where the window
+// cannot show that, the note named here says why.
+TEST(AutoexecProbes, OpenWithWhatDosBoxRan) {
+  const std::map<std::string, std::string> explained = {
+      {"cr3", "holds a CR, which DOS drops"},
+      {"cr4", "holds a CR, which DOS drops"},
+  };
+  const std::string full = Fixture("output/golden/full/dosbox.conf");
+  const std::string settings = full.substr(0, full.find("[autoexec]\n") + 11);
+  for (const auto& probe : test::AutoexecProbes("reading/autoexec-probes.txt")) {
+    SCOPED_TRACE(probe.name + ":\n" + probe.autoexec);
+    test::ScratchDir dir(test::MemoryBacked());
+    WriteFile(dir.path() / "dosbox.conf", settings + probe.autoexec);
+    for (const char* name : {"keen.gpe", "mapper.txt"}) {
+      WriteFile(dir.path() / name, Fixture(std::string("output/golden/full/") + name));
+    }
+    const LoadedGameConfig loaded = LoadGameConfig(dir.path().string());
+    const std::string notes = NotesText(loaded.notes);
+    if (const auto why = explained.find(probe.name); why != explained.end()) {
+      EXPECT_NE(notes.find(why->second), std::string::npos) << notes;
+      continue;
+    }
+    test::ExpectOpensAsRan(probe.ran, loaded.settings, notes);
+  }
+}
 
 }  // namespace
 }  // namespace orvandel

@@ -185,14 +185,17 @@ const Edit kEdits[] = {
      [](GameSettings& s) { s.CyclesChoice.reset(); }},
     {"CarriageReturnInTheCommand",
      [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "KEEN4E\rEXE\n"); },
-     {"dosbox.conf, line 50: Game Executable holds a line break; not taken"},
-     [](GameSettings& s) { s.GameExe.clear(); }},
+     // DOSBox's batch reader drops the CR: DOS runs KEEN4EEXE.
+     {"dosbox.conf, line 50: the line holds a CR, which DOS drops; Game Executable shows the "
+      "line without it"},
+     [](GameSettings& s) { s.GameExe = "KEEN4EEXE"; }},
     // DOSBox skips the comment; DOS runs the command the same with its blanks.
     {"CommandAfterACommentAsItStands",
      [](const fs::path& g) {
        Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE\n  KEEN4E.EXE /x  \nexit\n");
      },
-     {},
+     {"dosbox.conf, line 52: exit runs after the game; the window keeps only the game's line, "
+      "and Save writes none after it"},
      [](GameSettings& s) { s.GameExe = "  KEEN4E.EXE /x  "; }},
     {"UnquotedMountLine",
      [](const fs::path& g) {

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/GameSettings.h"
+#include "support/FileBytes.h"
+
+namespace orvandel::test {
+
+// One [autoexec] DOSBox 0.74 was run on, and where its programs ran, from
+// tests/reading/autoexec-probes.txt.
+struct AutoexecProbe {
+  std::string name;
+  std::vector<std::string> ran;  // "dosbox/games/keen/GAME.TXT": the marker each program made
+  std::string autoexec;          // the section's lines, LF-ended, its lone CRs restored
+};
+
+inline std::vector<AutoexecProbe> AutoexecProbes(const std::string& fixture) {
+  std::vector<AutoexecProbe> probes;
+  std::istringstream in(Fixture(fixture));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("# ") || line.empty()) continue;
+    if (line.starts_with("== ")) {
+      probes.push_back({line.substr(3), {}, {}});
+      std::getline(in, line);
+      std::istringstream ran(line.substr(4));
+      for (std::string marker; ran >> marker;) {
+        if (marker != "nothing") probes.back().ran.push_back(marker);
+      }
+      continue;
+    }
+    for (auto at = line.find("<CR>"); at != std::string::npos; at = line.find("<CR>")) {
+      line.replace(at, 4, "\r");
+    }
+    probes.back().autoexec += line + "\n";
+  }
+  return probes;
+}
+
+// The program a marker stands for, GAME.COM for GAME.TXT, and the folder it ran in.
+inline std::pair<std::string, std::string> RanIn(const std::string& marker) {
+  const auto slash = marker.rfind('/');
+  const std::string file = marker.substr(slash + 1);
+  return {file.substr(0, file.size() - 4) + ".COM", marker.substr(0, slash)};
+}
+
+// The program a command runs: its first word without a leading "@" and blanks, in capitals,
+// ".COM" found for it.
+inline std::string AsRun(std::string command) {
+  command.erase(0, command.find_first_not_of("@ \t"));
+  command.erase(std::min(command.find_first_of(" \t"), command.size()));
+  for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!command.empty() && command.find('.') == std::string::npos) command += ".COM";
+  return command;
+}
+
+// The settings opened beside the launch script of dosbox/games/keen show the program DOSBox
+// ran first, or it is named as a line the window does not keep (a line before it ran something
+// else: a command DOSBox has, a name the card lacks); the folder it ran in, or the script's
+// with a note that the game runs in another, or a cd line's note. A program run after the game
+// always has a note.
+inline void ExpectOpensAsRan(const std::vector<std::string>& ran, const GameSettings& s,
+                             const std::string& notes) {
+  const auto [program, folder] =
+      ran.empty() ? std::pair<std::string, std::string>() : RanIn(ran[0]);
+  if (AsRun(s.GameExe) != AsRun(program)) {
+    EXPECT_FALSE(program.empty()) << s.GameExe << "\n" << notes;
+    EXPECT_NE(notes.find(program + " runs after the game"), std::string::npos) << s.GameExe << "\n"
+                                                                               << notes;
+  }
+  // A cd into a folder the card lacks leaves DOSBox where it was, which a reading of the file
+  // alone cannot know: the cd line's note names the folder it would be.
+  if (!program.empty() && s.DosBoxDir + "/" + s.GameDir != folder &&
+      notes.find("leaves the game at line") == std::string::npos) {
+    EXPECT_NE(notes.find("folder /mnt/sd/" + folder + " is not the launch script's"),
+              std::string::npos)
+        << notes;
+  }
+  if (ran.size() > 1) {
+    std::string capitals = notes;
+    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(capitals.find(RanIn(ran[1]).first.substr(0, 3)), std::string::npos) << notes;
+    EXPECT_NE(notes.find("runs after the game"), std::string::npos) << notes;
+  }
+}
+
+}  // namespace orvandel::test
