@@ -550,8 +550,8 @@ class Autoexec {
 
 }  // namespace
 
-std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& s,
-                                            FileNotes& notes) {
+EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, FileNotes& notes) {
+  std::optional<MapperFileLine> mapperFile;
   std::size_t section = kNoSection;
   bool takenKeys = false;  // whether the section has keys that are taken
   std::array<Value, kSettings.size()> values{};
@@ -586,10 +586,15 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       batch.push_back({line.number, std::move(command), innerCr, false});
       continue;
     }
-    if (!takenKeys) continue;
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(text.substr(0, equals));
+    if (section < kSections.size() && kSections[section] == "sdl" &&
+        SameIgnoringAsciiCase(key, "mapperfile")) {
+      const std::string_view name = Trimmed(text.substr(equals + 1));
+      mapperFile = MapperFileLine{line.number, std::string(name.substr(0, name.find('\0')))};
+    }
+    if (!takenKeys) continue;
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
       if (kSettings[i].section == kSections[section] &&
           SameIgnoringAsciiCase(key, kSettings[i].key)) {
@@ -600,7 +605,7 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
   Autoexec autoexec(s, notes);
   autoexec.Run(batch);
   TakeValues(values, lines.SkippedAny(), s, notes);
-  return autoexec.Folder();
+  return {autoexec.Folder(), mapperFile};
 }
 
 }  // namespace orvandel::reading

@@ -116,4 +116,21 @@ void ReadMapperFile(std::string_view bytes, GameSettings& s, FileNotes& notes) {
   }
 }
 
+bool NamesFoldersMapper(std::string_view name, const GameSettings& s) {
+  // The card is FAT, whose names count in any case.
+  const std::string folder = std::string(kCardRoot) + s.DosBoxDir + "/" + s.GameDir + "/";
+  for (const std::string& dir : {std::string(), std::string("./"), folder}) {
+    if (SameIgnoringAsciiCase(name, dir + std::string(kMapperFileName))) return true;
+  }
+  return false;
+}
+
+void TakeDefaultBindings(GameSettings& s) {
+  // The pad's codes are those of the letters a to r, which DOSBox binds to their own keys.
+  for (const MapperInput& input : MapperInputs()) {
+    if (!InfoOf(input.button).padNumber) continue;
+    s.Binding(input.button) = "key_" + std::string(1, static_cast<char>(input.code));
+  }
+}
+
 }  // namespace orvandel::reading

@@ -501,5 +501,44 @@ TEST(AutoexecEditedByHand, TheGameAndItsFolderAreWhatDosBoxRunsOrHaveANote) {
   EXPECT_GT(ranGame, 60);
 }
 
+// The checked-in mapperfile= probes still name the file DOSBox's mapper opens.
+TEST(MapperFileProbes, NameTheFileDosBoxOpens) {
+  test::NeedPrograms({"dosbox", "timeout", "strace"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  fs::create_directories(root / "home");
+  const std::string full = test::Fixture("output/golden/full/dosbox.conf");
+  int n = 0;
+  for (const auto& probe : test::MapperFileProbes()) {
+    SCOPED_TRACE(probe.line + " opened " + probe.opened);
+    const fs::path dir = root / std::to_string(n++);
+    fs::create_directory(dir);
+    std::string conf = full;
+    conf.replace(conf.find("mapperfile=mapper.txt"), 21, probe.line);
+    WriteFile(dir / "dosbox.conf", conf);
+    WriteFile(dir / "mapper.txt", test::Fixture("output/golden/full/mapper.txt"));
+    ASSERT_EQ(
+        test::RunProgram({"timeout", "30", "strace", "-f", "-e", "trace=openat", "-o", "opened.txt",
+                          "dosbox", "-noautoexec", "-conf", "dosbox.conf", "-c", "exit"},
+                         dir,
+                         {{"HOME", (root / "home").string()},
+                          {"SDL_VIDEODRIVER", "dummy"},
+                          {"SDL_AUDIODRIVER", "dummy"}},
+                         dir / "dosbox.log"),
+        0)
+        << ReadFile(dir / "dosbox.log");
+    const std::string opened = ReadFile(dir / "opened.txt");
+    std::string name;  // as strace writes it
+    for (char c : probe.opened) name += c == '"' ? "\\\"" : c == '\t' ? "\\t" : std::string(1, c);
+    if (probe.opened != "-") {
+      EXPECT_NE(opened.find("openat(AT_FDCWD, \"" + name + "\""), std::string::npos);
+    }
+    if (probe.opened != "mapper.txt") {
+      EXPECT_EQ(opened.find("openat(AT_FDCWD, \"mapper.txt\""), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvandel

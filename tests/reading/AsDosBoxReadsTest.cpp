@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output/Fixtures.h"
+#include "output/GameFileWriters.h"
+#include "platform/AsciiCase.h"
 #include "reading/AutoexecProbes.h"
 #include "reading/LoadGameConfig.h"
 #include "support/FileBytes.h"
@@ -100,6 +103,9 @@ const std::string kNoSbType =
 const std::string kNoGus = "dosbox.conf: no gus= line in [gus]; DOSBox's default, false, is shown";
 const std::string kNoPcSpeaker =
     "dosbox.conf: no pcspeaker= line in [speaker]; DOSBox's default, true, is shown";
+const std::string kNoMapperFile =
+    "mapper.txt: not used: dosbox.conf has no mapperfile= line in [sdl], and DOSBox loads a "
+    "mapper file of its own; the pad keys show DOSBox's default keys";
 std::string NoDos(const char* key) {
   return std::string("dosbox.conf: no ") + key +
          "= line in [dos]; DOSBox's default, true, is shown";
@@ -117,17 +123,19 @@ std::vector<Row> Rows() {
       {"OnlyXmsFalse",
        {{"", "[dos]\nxms=false\n"}},
        "cycles none, RAM none, flags on off on off on on, exe [], dirs [dosbox] [games/keen]",
-       {kNoMemsize, kNoCycles, kNoSbType, kNoGus, kNoPcSpeaker, NoDos("ems"), NoDos("umb")}},
+       {kNoMemsize, kNoCycles, kNoSbType, kNoGus, kNoPcSpeaker, NoDos("ems"), NoDos("umb"),
+        kNoMapperFile}},
       {"Empty",
        {{"", ""}},
        kDefaults,
        {kNoMemsize, kNoCycles, kNoSbType, kNoGus, kNoPcSpeaker, NoDos("xms"), NoDos("ems"),
-        NoDos("umb")}},
+        NoDos("umb"), kNoMapperFile}},
       // [dos] ends [autoexec]: nothing follows "c:".
       {"AutoexecBeforeTheOtherSections",
        {{"", "[autoexec]\nmount C \"/mnt/sd/dosbox/games/keen\"\nc:\n[dos]\nxms=false\n"}},
        "cycles none, RAM none, flags on off on off on on, exe [], dirs [dosbox] [games/keen]",
-       {kNoMemsize, kNoCycles, kNoSbType, kNoGus, kNoPcSpeaker, NoDos("ems"), NoDos("umb")}},
+       {kNoMemsize, kNoCycles, kNoSbType, kNoGus, kNoPcSpeaker, NoDos("ems"), NoDos("umb"),
+        kNoMapperFile}},
       // A vertical tab is no blank to DOSBox: the key is unknown, the type none of its own.
       {"VerticalTab",
        {{"xms=true", "xms=true\n\vxms=false"}, {"sbtype=", "sbtype=\vnone"}},
@@ -268,6 +276,12 @@ std::vector<Row> Rows() {
                     "[games/keen]",
                     {}});
   }
+  // DOSBox opens the whole value as the mapper file's name.
+  rows.push_back({"MapperFileWithAComment",
+                  {{"mapperfile=", "mapperfile=mapper.txt # keys"}},
+                  kFull,
+                  {"mapper.txt: not used: dosbox.conf's line 5, mapperfile=mapper.txt # keys, "
+                   "names another file; the pad keys show DOSBox's default keys"}});
   // A header of no section of DOSBox's leaves the one before it going on.
   for (const char* header : {"[extra]", "[]", "[dos2]", "[ dos ]", "[dos ]"}) {
     rows.push_back({std::string("UnknownHeader") + std::to_string(rows.size()),
@@ -361,6 +375,52 @@ TEST(AutoexecProbes, OpenWithWhatDosBoxRan) {
       continue;
     }
     test::ExpectOpensAsRan(probe.ran, loaded.settings, notes);
+  }
+}
+
+// The event DOSBox's own mapper binds to each key code, from the mapper file it wrote with no
+// file to load (-startmapper, Save).
+std::map<int, std::string> DosBoxDefaultEvents() {
+  std::map<int, std::string> events;
+  std::istringstream in(Fixture("reading/dosbox-mapper.txt"));
+  for (std::string event, bind; in >> event && std::getline(in, bind);) {
+    const auto open = bind.find("\"key ");
+    if (open == std::string::npos) continue;
+    const auto close = bind.find('"', open + 1);
+    const std::string code = bind.substr(open + 5, close - open - 5);
+    if (code.find(' ') == std::string::npos) {
+      events[std::stoi(code)] = event;
+    }
+  }
+  return events;
+}
+
+// The pad keys are mapper.txt's only where DOSBox, started in the game's folder, opens it by the
+// name mapperfile= gives, in any case as the card's FAT finds it; else DOSBox's own.
+TEST(MapperFileProbes, PadKeysAreTheOnesDosBoxLoads) {
+  const auto defaults = DosBoxDefaultEvents();
+  const std::string full = Fixture("output/golden/full/dosbox.conf");
+  for (const auto& probe : test::MapperFileProbes()) {
+    SCOPED_TRACE(probe.line + " opened " + probe.opened);
+    test::ScratchDir dir(test::MemoryBacked());
+    std::string conf = full;
+    conf.replace(conf.find("mapperfile=mapper.txt"), 21, probe.line);
+    WriteFile(dir.path() / "dosbox.conf", conf);
+    for (const char* name : {"keen.gpe", "mapper.txt"}) {
+      WriteFile(dir.path() / name, Fixture(std::string("output/golden/full/") + name));
+    }
+    const LoadedGameConfig loaded = LoadGameConfig(dir.path().string());
+    const std::string notes = NotesText(loaded.notes);
+    const bool used = SameIgnoringAsciiCase(probe.opened, "mapper.txt") ||
+                      SameIgnoringAsciiCase(probe.opened, "./mapper.txt");
+    EXPECT_EQ(notes.find("mapper.txt: not used: dosbox.conf") == std::string::npos, used) << notes;
+    const GameSettings saved = test::FullSettings();
+    for (const MapperInput& input : MapperInputs()) {
+      if (!InfoOf(input.button).padNumber) continue;
+      EXPECT_EQ(loaded.settings.Binding(input.button),
+                used ? saved.Binding(input.button) : defaults.at(input.code))
+          << PadButtonName(input.button);
+    }
   }
 }
 

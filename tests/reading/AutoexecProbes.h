@@ -44,6 +44,31 @@ inline std::vector<AutoexecProbe> AutoexecProbes(const std::string& fixture) {
   return probes;
 }
 
+// A mapperfile= line DOSBox 0.74 was started with, and the name its mapper opened ("-": none),
+// from tests/reading/mapperfile-probes.txt.
+struct MapperFileProbe {
+  std::string line;  // replaces the save's "mapperfile=mapper.txt"
+  std::string opened;
+};
+
+inline std::vector<MapperFileProbe> MapperFileProbes() {
+  std::vector<MapperFileProbe> probes;
+  std::istringstream in(Fixture("reading/mapperfile-probes.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("== ")) continue;
+    std::string text = line.substr(3);
+    for (const auto& [mark, byte] :
+         {std::pair<std::string, std::string>{"<NUL>", {'\0'}}, {"<LF>", "\n"}}) {
+      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+        text.replace(at, mark.size(), byte);
+      }
+    }
+    std::getline(in, line);
+    probes.push_back({text, line.substr(7)});
+  }
+  return probes;
+}
+
 // The program a marker stands for, GAME.COM for GAME.TXT, and the folder it ran in.
 inline std::pair<std::string, std::string> RanIn(const std::string& marker) {
   const auto slash = marker.rfind('/');
