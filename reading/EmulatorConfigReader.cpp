@@ -59,6 +59,10 @@ struct Value {
   std::string_view text;
 };
 
+// Section and key names as DOSBox compares them, as C strings: up to a NUL byte. Values are read
+// whole, but for cycles, which config -writeconf gives back up to the NUL.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 // The blanks of C's isspace, which DOSBox's number and flag values are read past.
 bool IsStreamSpace(char c) { return IsConfigBlank(c) || c == '\v'; }
 
@@ -101,6 +105,7 @@ std::string Held(Kind kind, std::string_view text) {
     case Kind::Memsize:
       return std::to_string(StreamNumber(text).value_or(0));
     case Kind::Cycles: {
+      text = UpToNul(text);
       const std::string_view word = text.substr(0, text.find(' '));
       const bool known = word == "auto" || word == "fixed" || word == "max" || StreamNumber(word);
       return std::string(known ? text : "auto");
@@ -189,13 +194,11 @@ void TakeFlag(const Setting& setting, const Value& value, GameSettings& s, FileN
   }
 }
 
-// A key without a line counts at DOSBox's default, unless a line left out for a NUL byte may
-// have been the key's: DOSBox reads past a NUL.
-void TakeValues(const std::array<Value, kSettings.size()>& values, bool linesSkipped,
-                GameSettings& s, FileNotes& notes) {
+// A key without a line counts at DOSBox's default.
+void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings& s,
+                FileNotes& notes) {
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
     const Setting& setting = kSettings[i];
-    if (!values[i].line && linesSkipped) continue;
     switch (setting.kind) {
       case Kind::Memsize:
         s.RamChoice =
@@ -558,17 +561,19 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
   std::vector<BatchSource> batch;
   int driveLine = 0;
 
-  LineReader lines(bytes, notes);
+  bool batchEnded = false;  // at a NUL byte, past which DOSBox's batch reads nothing
+  LineReader lines(bytes, notes, LineReader::Nul::Keep);
   for (TextLine line; lines.Next(line);) {
     const std::string_view text = Trimmed(line.text);
-    if (section == kAutoexec && line.number == driveLine + 1 && text.empty() && driveLine) {
+    if (section == kAutoexec && line.number == driveLine + 1 && text.empty() && driveLine &&
+        !batchEnded) {
       batch.push_back({line.number, WithoutCr(line.text), false, true});
     }
     if (text.empty() || text.front() == '#' || text.front() == '%') continue;
     if (text.front() == '[') {
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
-      const std::string_view name = text.substr(1, close - 1);
+      const std::string_view name = UpToNul(text.substr(1, close - 1));
       const auto known = std::find_if(kSections.begin(), kSections.end(), [&](auto other) {
         return SameIgnoringAsciiCase(name, other);
       });
@@ -579,8 +584,21 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
       continue;
     }
     if (section == kAutoexec) {
-      std::string command = WithoutCr(line.text);
-      const bool innerCr = Trimmed(line.text).find('\r') != std::string_view::npos;
+      if (batchEnded) continue;
+      std::string_view batchLine = line.text;
+      if (const auto nul = batchLine.find('\0'); nul != std::string_view::npos) {
+        if (text.front() == '\0') {
+          notes.Add(line.number, "the line starts with a NUL byte; DOSBox skips it");
+          continue;
+        }
+        notes.Add(line.number,
+                  "the line holds a NUL byte, where DOSBox's batch ends: it runs the line up to "
+                  "it, and no line after it");
+        batchLine = batchLine.substr(0, nul);
+        batchEnded = true;
+      }
+      std::string command = WithoutCr(batchLine);
+      const bool innerCr = Trimmed(batchLine).find('\r') != std::string_view::npos;
       const BatchLine read = ReadBatchLine(command);
       if (read.action == BatchAction::DriveSwitch && read.drive == 'C') driveLine = line.number;
       batch.push_back({line.number, std::move(command), innerCr, false});
@@ -588,7 +606,7 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
     }
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string_view key = Trimmed(text.substr(0, equals));
+    const std::string_view key = UpToNul(Trimmed(text.substr(0, equals)));
     if (section < kSections.size() && kSections[section] == "sdl" &&
         SameIgnoringAsciiCase(key, "mapperfile")) {
       const std::string_view name = Trimmed(text.substr(equals + 1));
@@ -604,7 +622,7 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
   }
   Autoexec autoexec(s, notes);
   autoexec.Run(batch);
-  TakeValues(values, lines.SkippedAny(), s, notes);
+  TakeValues(values, s, notes);
   return {autoexec.Folder(), mapperFile};
 }
 

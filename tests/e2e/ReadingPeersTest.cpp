@@ -15,7 +15,7 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
-#include "reading/AutoexecProbes.h"
+#include "reading/DosBoxProbes.h"
 #include "reading/LoadGameConfig.h"
 #include "reading/SettingsText.h"
 #include "support/ChildProcess.h"
@@ -537,6 +537,34 @@ TEST(MapperFileProbes, NameTheFileDosBoxOpens) {
     if (probe.opened != "mapper.txt") {
       EXPECT_EQ(opened.find("openat(AT_FDCWD, \"mapper.txt\""), std::string::npos);
     }
+  }
+}
+
+// The checked-in NUL probes still say what DOSBox holds.
+TEST(NulProbes, SayWhatDosBoxHolds) {
+  test::NeedPrograms({"dosbox", "timeout"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  fs::create_directories(root / "home");
+  const std::string full = test::Fixture("output/golden/full/dosbox.conf");
+  int n = 0;
+  for (const auto& probe : test::NulProbes()) {
+    const fs::path dir = root / std::to_string(n++);
+    fs::create_directory(dir);
+    WriteFile(dir / "dosbox.conf", test::Edited(full, probe));
+    SCOPED_TRACE(testing::PrintToString(ReadFile(dir / "dosbox.conf").substr(0, 400)));
+    ASSERT_EQ(test::RunProgram({"timeout", "30", "dosbox", "-noautoexec", "-conf", "dosbox.conf",
+                                "-c", "config -writeconf held.conf", "-c", "exit"},
+                               dir,
+                               {{"HOME", (root / "home").string()},
+                                {"SDL_VIDEODRIVER", "dummy"},
+                                {"SDL_AUDIODRIVER", "dummy"}},
+                               dir / "dosbox.log"),
+              0)
+        << ReadFile(dir / "dosbox.log");
+    EXPECT_NE(ReadFile(dir / "held.conf").find("\n" + probe.key + "=" + probe.held + "\n"),
+              std::string::npos);
   }
 }
 

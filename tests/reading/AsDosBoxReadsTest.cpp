@@ -14,7 +14,7 @@
 #include "output/Fixtures.h"
 #include "output/GameFileWriters.h"
 #include "platform/AsciiCase.h"
-#include "reading/AutoexecProbes.h"
+#include "reading/DosBoxProbes.h"
 #include "reading/LoadGameConfig.h"
 #include "support/FileBytes.h"
 #include "support/ScratchDir.h"
@@ -358,6 +358,7 @@ TEST(AutoexecProbes, OpenWithWhatDosBoxRan) {
   const std::map<std::string, std::string> explained = {
       {"cr3", "holds a CR, which DOS drops"},
       {"cr4", "holds a CR, which DOS drops"},
+      {"u2", "where DOSBox's batch ends"},  // DOSBox runs GA, which the card lacks
   };
   const std::string full = Fixture("output/golden/full/dosbox.conf");
   const std::string settings = full.substr(0, full.find("[autoexec]\n") + 11);
@@ -420,6 +421,43 @@ TEST(MapperFileProbes, PadKeysAreTheOnesDosBoxLoads) {
       EXPECT_EQ(loaded.settings.Binding(input.button),
                 used ? saved.Binding(input.button) : defaults.at(input.code))
           << PadButtonName(input.button);
+    }
+  }
+}
+
+// A line holding a NUL byte is read as DOSBox reads it: a flag or the SoundBlaster as DOSBox
+// holds it, a list's value too or with a note naming the key.
+TEST(NulProbes, OpenWithTheValuesDosBoxHolds) {
+  const std::string full = Fixture("output/golden/full/dosbox.conf");
+  for (const auto& probe : test::NulProbes()) {
+    const std::string conf = test::Edited(full, probe);
+    SCOPED_TRACE(testing::PrintToString(conf.substr(0, 400)));
+    test::ScratchDir dir(test::MemoryBacked());
+    WriteFile(dir.path() / "dosbox.conf", conf);
+    for (const char* name : {"keen.gpe", "mapper.txt"}) {
+      WriteFile(dir.path() / name, Fixture(std::string("output/golden/full/") + name));
+    }
+    const LoadedGameConfig loaded = LoadGameConfig(dir.path().string());
+    const GameSettings& s = loaded.settings;
+    const std::string notes = NotesText(loaded.notes);
+    const std::map<std::string, bool GameSettings::*> flags = {
+        {"gus", &GameSettings::Gus},
+        {"pcspeaker", &GameSettings::PcSpeaker},
+        {"xms", &GameSettings::Xms},
+        {"ems", &GameSettings::Ems},
+        {"umb", &GameSettings::Umb}};
+    if (const auto flag = flags.find(probe.key); flag != flags.end()) {
+      EXPECT_EQ(s.*flag->second, probe.held == "true") << probe.key << "\n" << notes;
+    } else if (probe.key == "sbtype") {
+      EXPECT_EQ(s.SoundBlaster, probe.held != "none") << notes;
+    } else {
+      const auto& items = probe.key == "memsize" ? RamItems() : CyclesItems();
+      const auto choice = probe.key == "memsize" ? s.RamChoice : s.CyclesChoice;
+      const std::string shown =
+          choice ? std::string(items[static_cast<std::size_t>(*choice)]) : std::string("none");
+      if (shown != probe.held) {
+        EXPECT_NE(notes.find(probe.key + "="), std::string::npos) << shown << "\n" << notes;
+      }
     }
   }
 }

@@ -181,8 +181,9 @@ const Edit kEdits[] = {
      [](const fs::path& g) {
        Replace(g / kConf, "cycles=2000", std::string("cycles=2000\0\n", 13));
      },
-     {"dosbox.conf, line 11: the line holds a NUL byte; skipped"},
-     [](GameSettings& s) { s.CyclesChoice.reset(); }},
+     // DOSBox reads past the NUL: its config -writeconf gives cycles=2000 back.
+     {"dosbox.conf, line 11: cycles=2000? is taken as 2000, as DOSBox takes it"},
+     nullptr},
     {"CarriageReturnInTheCommand",
      [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "KEEN4E\rEXE\n"); },
      // DOSBox's batch reader drops the CR: DOS runs KEEN4EEXE.

@@ -14,6 +14,17 @@
 
 namespace orvandel::test {
 
+// Fixture text with its marks for bytes a line cannot show put back.
+inline std::string Unmarked(std::string text) {
+  for (const auto& [mark, byte] :
+       {std::pair<std::string, std::string>{"<NUL>", {'\0'}}, {"<LF>", "\n"}, {"<CR>", "\r"}}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+      text.replace(at, mark.size(), byte);
+    }
+  }
+  return text;
+}
+
 // One [autoexec] DOSBox 0.74 was run on, and where its programs ran, from
 // tests/reading/autoexec-probes.txt.
 struct AutoexecProbe {
@@ -36,10 +47,7 @@ inline std::vector<AutoexecProbe> AutoexecProbes(const std::string& fixture) {
       }
       continue;
     }
-    for (auto at = line.find("<CR>"); at != std::string::npos; at = line.find("<CR>")) {
-      line.replace(at, 4, "\r");
-    }
-    probes.back().autoexec += line + "\n";
+    probes.back().autoexec += Unmarked(line) + "\n";
   }
   return probes;
 }
@@ -56,17 +64,46 @@ inline std::vector<MapperFileProbe> MapperFileProbes() {
   std::istringstream in(Fixture("reading/mapperfile-probes.txt"));
   for (std::string line; std::getline(in, line);) {
     if (!line.starts_with("== ")) continue;
-    std::string text = line.substr(3);
-    for (const auto& [mark, byte] :
-         {std::pair<std::string, std::string>{"<NUL>", {'\0'}}, {"<LF>", "\n"}}) {
-      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-        text.replace(at, mark.size(), byte);
-      }
-    }
+    const std::string text = Unmarked(line.substr(3));
     std::getline(in, line);
     probes.push_back({text, line.substr(7)});
   }
   return probes;
+}
+
+// Lines of the full save's dosbox.conf replaced by lines holding a NUL byte, and the key as
+// DOSBox 0.74 held it then, from tests/reading/nul-probes.txt.
+struct NulProbe {
+  std::vector<std::pair<std::string, std::string>> edits;  // the first line starting with each
+  std::string key;
+  std::string held;
+};
+
+inline std::vector<NulProbe> NulProbes() {
+  std::vector<NulProbe> probes(1);
+  std::istringstream in(Fixture("reading/nul-probes.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("== ")) {
+      std::string to;
+      std::getline(in, to);
+      probes.back().edits.push_back({line.substr(3), Unmarked(to.substr(3))});
+    } else if (line.starts_with("held ")) {
+      const auto equals = line.find('=');
+      probes.back().key = line.substr(5, equals - 5);
+      probes.back().held = line.substr(equals + 1);
+      probes.emplace_back();
+    }
+  }
+  probes.pop_back();
+  return probes;
+}
+
+inline std::string Edited(std::string text, const NulProbe& probe) {
+  for (const auto& [from, to] : probe.edits) {
+    const auto at = ("\n" + text).find("\n" + from);
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 // The program a marker stands for, GAME.COM for GAME.TXT, and the folder it ran in.
