@@ -568,5 +568,80 @@ TEST(NulProbes, SayWhatDosBoxHolds) {
   }
 }
 
+// Presses keys in DOSBox's window for each mapper.txt, six DOSBoxes at a time, each on a virtual
+// X server of its own (mapper-keys.sh); gives whether each DOSBox ended.
+std::vector<bool> EndedByKeys(const fs::path& root,
+                              const std::vector<std::pair<std::string, std::string>>& runs) {
+  std::string lines;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const fs::path dir = root / std::to_string(i);
+    fs::create_directories(dir / "home");
+    WriteFile(dir / "dosbox.conf", "[sdl]\nmapperfile=mapper.txt\n");
+    WriteFile(dir / "mapper.txt", runs[i].first);
+    lines += dir.string() + " " + runs[i].second + "\n";
+  }
+  WriteFile(root / "runs", lines);
+  EXPECT_EQ(test::RunProgram({"sh", "-c", "xargs -P 6 -L 1 bash \"$0\" \"$1\" < runs",
+                              std::string(ORVANDEL_TEST_SOURCE_DIR) + "/e2e/mapper-keys.sh",
+                              ORVANDEL_TEST_SOURCE_DIR},
+                             root, {}, root / "xargs.log"),
+            0)
+      << ReadFile(root / "xargs.log");
+  std::vector<bool> ended;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ended.push_back(ReadFile(root / std::to_string(i) / "ended") == "yes\n");
+  }
+  return ended;
+}
+
+// The checked-in mapper probes still say what DOSBox binds.
+TEST(MapperProbes, SayWhatDosBoxBinds) {
+  test::NeedPrograms({"dosbox", "timeout", "Xvfb", "xdotool", "bash"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const auto probes = test::MapperProbes();
+  std::vector<std::pair<std::string, std::string>> runs;
+  for (const auto& probe : probes) runs.push_back({probe.mapper, probe.pressed});
+  const auto ended = EndedByKeys(fs::canonical(scratch.path()), runs);
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    EXPECT_EQ(ended[i], probes[i].ended) << probes[i].name << ":\n" << probes[i].mapper;
+  }
+}
+
+// A bind edited by hand, a line before it that binds nothing or the same key, and what follows
+// it: each key as DOSBox binds it, or a note.
+TEST(MapperEditedByHand, EachPadKeyIsAsDosBoxBindsIt) {
+  test::NeedPrograms({"dosbox", "timeout", "Xvfb", "xdotool", "bash"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  std::mt19937 random(20270104);
+  const auto pick = [&](std::initializer_list<const char*> from) {
+    return std::string(
+        *(from.begin() + std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)));
+  };
+  std::vector<std::pair<std::string, std::string>> runs;
+  for (int i = 0; i < 36; ++i) {
+    std::string mapper =
+        pick({"", "", "\"key 97\"\n", "#hand_shutdown \"key 98\"\n", "key_zz \"key 97\"\n", "\n"});
+    mapper += pick({"hand_shutdown", "hand_shutdown", "HAND_SHUTDOWN", "hand_shutdown\"key"}) +
+              pick({" ", " ", "  ", "\t", ""}) +
+              pick({"\"key 97\"", "\"key 97\"", "\"key 97", "key 97", "\"key 97 hold\"",
+                    "\"key 97 mod1\"", "\"KEY 097\"", "x\"key 97\"", "\"key 97\"x",
+                    "\"key 98\" \"key 97\"", "\"key 97\" \"key 98"}) +
+              pick({"", "", "\r", " \"key 98\"", std::string(1, '\0').c_str()}) + "\n";
+    runs.push_back({mapper, "a"});
+  }
+  const auto ended = EndedByKeys(fs::canonical(scratch.path()), runs);
+  int bound = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE("mapper.txt " + std::to_string(i));
+    test::ExpectPadAAsDosBoxBinds(runs[i].first, ended[i]);
+    bound += ended[i];
+  }
+  // Both ways are seen.
+  EXPECT_GT(bound, 5);
+  EXPECT_LT(bound, 31);
+}
+
 }  // namespace
 }  // namespace orvandel

@@ -462,5 +462,14 @@ TEST(NulProbes, OpenWithTheValuesDosBoxHolds) {
   }
 }
 
+// Each mapper.txt DOSBox was seen to load opens as DOSBox bound it (ExpectPadAAsDosBoxBinds).
+TEST(MapperProbes, PadKeysAreBoundAsDosBoxBindsThem) {
+  for (const auto& probe : test::MapperProbes()) {
+    if (probe.pressed != "a") continue;  // a modifier held with it: no single pad button
+    SCOPED_TRACE(probe.name);
+    test::ExpectPadAAsDosBoxBinds(probe.mapper, probe.ended);
+  }
+}
+
 }  // namespace
 }  // namespace orvandel

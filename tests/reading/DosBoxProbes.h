@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "model/GameSettings.h"
+#include "reading/LoadGameConfig.h"
 #include "support/FileBytes.h"
+#include "support/ScratchDir.h"
 
 namespace orvandel::test {
 
 // Fixture text with its marks for bytes a line cannot show put back.
 inline std::string Unmarked(std::string text) {
-  for (const auto& [mark, byte] :
-       {std::pair<std::string, std::string>{"<NUL>", {'\0'}}, {"<LF>", "\n"}, {"<CR>", "\r"}}) {
+  for (const auto& [mark, byte] : {std::pair<std::string, std::string>{"<NUL>", {'\0'}},
+                                   {"<LF>", "\n"},
+                                   {"<CR>", "\r"},
+                                   {"<TAB>", "\t"}}) {
     for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
       text.replace(at, mark.size(), byte);
     }
@@ -67,6 +71,32 @@ inline std::vector<MapperFileProbe> MapperFileProbes() {
     const std::string text = Unmarked(line.substr(3));
     std::getline(in, line);
     probes.push_back({text, line.substr(7)});
+  }
+  return probes;
+}
+
+// A mapper.txt DOSBox 0.74 loaded, the keys pressed in its window and whether that ended DOSBox,
+// from tests/reading/mapper-probes.txt.
+struct MapperProbe {
+  std::string name;
+  std::string pressed;  // as xdotool names the keys: "a", "ctrl+a"
+  bool ended = false;
+  std::string mapper;
+};
+
+inline std::vector<MapperProbe> MapperProbes() {
+  std::vector<MapperProbe> probes;
+  std::istringstream in(Fixture("reading/mapper-probes.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("== ")) {
+      probes.push_back({line.substr(3), {}, false, {}});
+      std::getline(in, line);
+      probes.back().pressed = line.substr(8);
+      std::getline(in, line);
+      probes.back().ended = line == "ended yes";
+    } else if (!probes.empty()) {
+      probes.back().mapper += Unmarked(line) + "\n";
+    }
   }
   return probes;
 }
@@ -151,6 +181,39 @@ inline void ExpectOpensAsRan(const std::vector<std::string>& ran, const GameSett
     EXPECT_NE(capitals.find(RanIn(ran[1]).first.substr(0, 3)), std::string::npos) << notes;
     EXPECT_NE(notes.find("runs after the game"), std::string::npos) << notes;
   }
+}
+
+// A mapper.txt DOSBox loaded, whose hand_shutdown on key 97 ended DOSBox or not when the key
+// was pressed alone, opened with hand_shutdown put as key_f11 and 97 as 109, the pad's A (and 98
+// as 110): A shows key_f11 exactly where DOSBox ended, with a note where DOSBox holds the key
+// down; else A is empty. DOSBox's mapper reads every event's lines alike.
+inline void ExpectPadAAsDosBoxBinds(std::string mapper, bool ended) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"hand_shutdown", "key_f11"},
+                                 {"HAND_SHUTDOWN", "KEY_F11"},
+                                 {"97", "109"},
+                                 {"98", "110"}}) {
+    for (auto at = mapper.find(from); at != std::string::npos; at = mapper.find(from, at + 1)) {
+      mapper.replace(at, from.size(), to);
+    }
+  }
+  SCOPED_TRACE(testing::PrintToString(mapper));
+  ScratchDir dir(MemoryBacked());
+  for (const char* name : {"dosbox.conf", "keen.gpe"}) {
+    WriteFile(dir.path() / name, Fixture(std::string("output/golden/full/") + name));
+  }
+  WriteFile(dir.path() / "mapper.txt", mapper);
+  const LoadedGameConfig loaded = LoadGameConfig(dir.path().string());
+  const std::string notes = NotesText(loaded.notes);
+  // Where an earlier line binds another event to the key too, DOSBox binds both; A shows that
+  // one, and a note says the later line's is not taken.
+  const bool both = ended && notes.find("key 109 (A) is bound on line") != std::string::npos;
+  EXPECT_EQ(loaded.settings.Binding(PadButton::A), ended && !both ? "key_f11"
+                                                   : both         ? "key_b"
+                                                                  : "")
+      << notes;
+  EXPECT_EQ(notes.find("(hold)") != std::string::npos,
+            ended && mapper.find("109 hold") != std::string::npos)
+      << notes;
 }
 
 }  // namespace orvandel::test

@@ -230,7 +230,9 @@ const Edit kEdits[] = {
        Replace(g / kMapper, "key_esc", "key_esc \"key 105 mod1\"\n");
        WriteFile(g / kMapper, ReadFile(g / kMapper) + "key_z \"key 113\"\n");
      },
-     {"mapper.txt, line 15: key 113 (+) is bound on line 14 already; not taken here",
+     {"mapper.txt, line 9: key 105 (Start) binds key_esc only with mod1 held, which the pad "
+      "cannot; not taken",
+      "mapper.txt, line 15: key 113 (+) is bound on line 14 already; not taken here",
       "mapper.txt, line 1: key 97 (U) is bound to key_w; Save writes key_up",
       "mapper.txt, line 7: key 109 (A) is bound to hand_shutdown, which the keyboard window does "
       "not offer; A key left empty"},
