@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orvandel {
+
+// DOSBox 0.74 aborts at start on a mount path longer than this, which overflows its buffer.
+inline constexpr std::size_t kLongestMountedPath = 238;
+// DOSBox 0.74 stops at start ("Autoexec.bat file overflow") on an [autoexec] whose lines, each
+// trimmed and ended by LF, blank, "#" and "%" lines left out, hold more bytes than this.
+inline constexpr std::size_t kLargestAutoexec = 4011;
 
 // What a line of [autoexec] does as DOSBox 0.74's shell runs it, as far as the game's line and
 // folder depend on it. Save refuses a Game Executable that would be read as anything but Other:

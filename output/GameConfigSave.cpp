@@ -85,6 +85,38 @@ bool FitsOneLine(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+namespace {
+
+// DOSBox 0.74 would not start on the card with these: it aborts on a long mount path and stops
+// on an [autoexec] that overflows its batch.
+void RefuseWhatDosBoxStopsOn(const GameSettings& s) {
+  const FilePlaces places = CardPlaces(s);
+  const std::vector<std::string> lines = EmulatorConfigLines(s, places);
+  const auto autoexec = std::find(lines.begin(), lines.end(), "[autoexec]");
+  // The path as DOS reads it, its doubled % signs single again.
+  const std::size_t path = places.gameFolder.size();
+  if (path > kLongestMountedPath) {
+    throw InvalidSettings(Field::GameDir,
+                          "makes the folder on the SD card " + std::to_string(path) +
+                              " bytes long with the DosBox Directory: DOSBox mounts a path of "
+                              "at most " +
+                              std::to_string(kLongestMountedPath) + " bytes");
+  }
+  std::size_t bytes = 0;
+  for (auto line = autoexec + 1; line != lines.end(); ++line) {
+    const auto first = std::find_if_not(line->begin(), line->end(), IsConfigBlank);
+    const auto last = std::find_if_not(line->rbegin(), line->rend(), IsConfigBlank).base();
+    if (first < last) bytes += static_cast<std::size_t>(last - first) + 1;
+  }
+  if (bytes > kLargestAutoexec) {
+    throw InvalidSettings(Field::GameExe,
+                          "is too long: DOSBox 0.74 runs an [autoexec] of at most " +
+                              std::to_string(kLargestAutoexec) + " bytes");
+  }
+}
+
+}  // namespace
+
 void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(Field::GameName, s.GameName);
   RefuseLineBreak(Field::DosBoxDir, s.DosBoxDir);
@@ -99,6 +131,7 @@ void CheckSettings(const GameSettings& s) {
   for (const auto& info : PadButtons()) {
     if (!FitsOneLine(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
   }
+  RefuseWhatDosBoxStopsOn(s);
 }
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {

@@ -50,6 +50,21 @@ constexpr std::array<Setting, 8> kSettings{{
     {"dos", "umb", Kind::Flag, "true", &GameSettings::Umb},
 }};
 
+// List settings whose value DOSBox 0.74 aborts at start on, where it is longer than this and so
+// none of the list's: its message naming the value overflows.
+struct Longest {
+  std::string_view section;
+  std::string_view key;
+  std::size_t bytes;
+};
+constexpr std::array<Longest, 5> kLongestValues{{
+    {"cpu", "core", 420},
+    {"cpu", "cycles", 420},
+    {"dosbox", "machine", 414},
+    {"sblaster", "oplmode", 417},
+    {"sblaster", "sbtype", 418},
+}};
+
 // The types config -writeconf lists for sbtype, in any case; DOSBox takes its default for any
 // other word.
 constexpr std::string_view kSbTypes[] = {"sb1", "sb2", "sbpro1", "sbpro2", "sb16", "gb", "none"};
@@ -357,6 +372,13 @@ MountLine MountedFolder(int line, const MountCommand& mount, FileNotes& notes) {
     notes.Add(line, "the mount line's path " + Quoted(written) + " is read by DOS as " +
                         Quoted(*path.text) + ", its % signs read as a batch file's");
   }
+  if (path.text->size() > kLongestMountedPath) {
+    notes.Add(line, "DOSBox 0.74 will not start this file: the mount line's path is " +
+                        std::to_string(path.text->size()) +
+                        " bytes, and DOSBox aborts at start "
+                        "on one over " +
+                        std::to_string(kLongestMountedPath));
+  }
   return MountLine{line, path.text->substr(root.size())};
 }
 
@@ -562,6 +584,7 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
   int driveLine = 0;
 
   bool batchEnded = false;  // at a NUL byte, past which DOSBox's batch reads nothing
+  std::size_t batchBytes = 0;
   LineReader lines(bytes, notes, LineReader::Nul::Keep);
   for (TextLine line; lines.Next(line);) {
     const std::string_view text = Trimmed(line.text);
@@ -584,6 +607,14 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
       continue;
     }
     if (section == kAutoexec) {
+      const bool within = batchBytes <= kLargestAutoexec;
+      batchBytes += text.size() + 1;
+      if (within && batchBytes > kLargestAutoexec) {
+        notes.Add(line.number, "DOSBox 0.74 will not start this file: [autoexec] passes " +
+                                   std::to_string(kLargestAutoexec) +
+                                   " bytes at this line, and DOSBox stops at start with "
+                                   "\"Autoexec.bat file overflow\", running nothing");
+      }
       if (batchEnded) continue;
       std::string_view batchLine = line.text;
       if (const auto nul = batchLine.find('\0'); nul != std::string_view::npos) {
@@ -611,6 +642,18 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
         SameIgnoringAsciiCase(key, "mapperfile")) {
       const std::string_view name = Trimmed(text.substr(equals + 1));
       mapperFile = MapperFileLine{line.number, std::string(name.substr(0, name.find('\0')))};
+    }
+    for (const Longest& longest : kLongestValues) {
+      const std::size_t bytes = Trimmed(text.substr(equals + 1)).size();
+      if (section < kSections.size() && longest.section == kSections[section] &&
+          SameIgnoringAsciiCase(key, longest.key) && bytes > longest.bytes) {
+        notes.Add(line.number, "DOSBox 0.74 will not start this file: the " +
+                                   std::string(longest.key) + "= value is " +
+                                   std::to_string(bytes) +
+                                   " bytes, and DOSBox aborts at start "
+                                   "on one over " +
+                                   std::to_string(longest.bytes));
+      }
     }
     if (!takenKeys) continue;
     for (std::size_t i = 0; i < kSettings.size(); ++i) {

@@ -643,5 +643,49 @@ TEST(MapperEditedByHand, EachPadKeyIsAsDosBoxBindsIt) {
   EXPECT_LT(bound, 31);
 }
 
+// The checked-in stop probes still say where DOSBox stops at start.
+TEST(StopProbes, SayWhereDosBoxStops) {
+  test::NeedPrograms({"dosbox", "timeout", "xargs"});
+  if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+  test::ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  const std::string full = test::Fixture("output/golden/full/dosbox.conf");
+  std::vector<test::StopProbe> batches;
+  std::vector<std::string> autoexecs;
+  int n = 0;
+  for (const auto& probe : test::StopProbes()) {
+    SCOPED_TRACE(probe.kind + " " + std::to_string(probe.bytes));
+    if (probe.kind == "autoexec") {
+      // RunAutoexecs puts card i at root/i/sd.
+      const std::string card = (root / "batch" / std::to_string(autoexecs.size()) / "sd").string();
+      autoexecs.push_back(test::AutoexecOfBytes(probe.bytes, card + "/"));
+      batches.push_back(probe);
+      continue;
+    }
+    const fs::path dir = root / std::to_string(n++);
+    fs::create_directories(dir / "home");
+    std::string conf = full;
+    const std::string saved = test::SavedLine(probe.kind);
+    conf.replace(conf.find(saved), saved.size(), probe.kind + "=" + std::string(probe.bytes, 'a'));
+    WriteFile(dir / "dosbox.conf", conf);
+    const int status =
+        test::RunProgram({"timeout", "30", "dosbox", "-noautoexec", "-conf", "dosbox.conf", "-c",
+                          "config -writeconf held.conf", "-c", "exit"},
+                         dir,
+                         {{"HOME", (dir / "home").string()},
+                          {"SDL_VIDEODRIVER", "dummy"},
+                          {"SDL_AUDIODRIVER", "dummy"}},
+                         dir / "dosbox.log");
+    EXPECT_EQ(status != 0, probe.stops) << status << "\n" << ReadFile(dir / "dosbox.log");
+    EXPECT_EQ(fs::exists(dir / "held.conf"), !probe.stops);
+  }
+  fs::create_directory(root / "batch");
+  ASSERT_LT(autoexecs.size(), 10u);  // one digit each, as the byte counts assume
+  const auto ran = RunAutoexecs(root / "batch", autoexecs);
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    EXPECT_EQ(ran[i].empty(), batches[i].stops) << batches[i].bytes;
+  }
+}
+
 }  // namespace
 }  // namespace orvandel

@@ -5,6 +5,7 @@
 // lines a batch file on the mounted drive), not derived from the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -276,6 +277,15 @@ std::vector<Row> Rows() {
                     "[games/keen]",
                     {}});
   }
+  // DOSBox aborts at start on a mount path over 238 bytes (as tests/e2e/TryPlanPeerTest saw).
+  rows.push_back(
+      {"MountPathOf239Bytes",
+       {{"mount C", "mount C \"/mnt/sd/dosbox/" + std::string(224, 'k') + "\""}},
+       kFull,
+       {"dosbox.conf, line 48: DOSBox 0.74 will not start this file: the mount line's "
+        "path is 239 bytes, and DOSBox aborts at start on one over 238",
+        "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/" + std::string(45, 'k') +
+            "... is not the launch script's; the script's directories taken"}});
   // DOSBox opens the whole value as the mapper file's name.
   rows.push_back({"MapperFileWithAComment",
                   {{"mapperfile=", "mapperfile=mapper.txt # keys"}},
@@ -468,6 +478,38 @@ TEST(MapperProbes, PadKeysAreBoundAsDosBoxBindsThem) {
     if (probe.pressed != "a") continue;  // a modifier held with it: no single pad button
     SCOPED_TRACE(probe.name);
     test::ExpectPadAAsDosBoxBinds(probe.mapper, probe.ended);
+  }
+}
+
+// A file DOSBox 0.74 stops on has a note saying so, on the line where it does; the longest it
+// starts on has none.
+TEST(StopProbes, FilesDosBoxStopsOnHaveANote) {
+  const std::string full = Fixture("output/golden/full/dosbox.conf");
+  for (const auto& probe : test::StopProbes()) {
+    SCOPED_TRACE(probe.kind + " " + std::to_string(probe.bytes));
+    std::string conf = full;
+    if (probe.kind == "autoexec") {
+      conf = conf.substr(0, conf.find("[autoexec]\n") + 11) +
+             test::AutoexecOfBytes(probe.bytes, "/mnt/sd/");
+    } else {
+      const std::string saved = test::SavedLine(probe.kind);
+      conf.replace(conf.find(saved), saved.size(),
+                   probe.kind + "=" + std::string(probe.bytes, 'a'));
+    }
+    test::ScratchDir dir(test::MemoryBacked());
+    WriteFile(dir.path() / "dosbox.conf", conf);
+    for (const char* name : {"keen.gpe", "mapper.txt"}) {
+      WriteFile(dir.path() / name, Fixture(std::string("output/golden/full/") + name));
+    }
+    const std::string notes = NotesText(LoadGameConfig(dir.path().string()).notes);
+    const std::string stops = "DOSBox 0.74 will not start this file";
+    EXPECT_EQ(notes.find(stops) != std::string::npos, probe.stops) << notes;
+    if (probe.stops && probe.kind == "autoexec") {
+      // One byte over: the last line, exit, passes the limit.
+      const int lines = static_cast<int>(std::count(conf.begin(), conf.end(), '\n'));
+      EXPECT_NE(notes.find("line " + std::to_string(lines) + ": " + stops), std::string::npos)
+          << notes;
+    }
   }
 }
 

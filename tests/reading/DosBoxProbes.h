@@ -136,6 +136,53 @@ inline std::string Edited(std::string text, const NulProbe& probe) {
   return text;
 }
 
+// A file DOSBox 0.74 stops on at start, or the longest of its kind it starts on, from
+// tests/reading/stop-probes.txt.
+struct StopProbe {
+  std::string kind;  // "autoexec" or the key whose line is long
+  std::size_t bytes;
+  bool stops;
+};
+
+inline std::vector<StopProbe> StopProbes() {
+  std::vector<StopProbe> probes;
+  std::istringstream in(Fixture("reading/stop-probes.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("#")) continue;
+    std::istringstream words(line);
+    StopProbe probe;
+    std::string outcome;
+    words >> probe.kind >> probe.bytes >> outcome;
+    probe.stops = outcome == "stops";
+    probes.push_back(probe);
+  }
+  return probes;
+}
+
+// An [autoexec] of the given bytes as DOSBox counts them, mounting cardRoot's dosbox/games/keen:
+// rem lines of x between the mount line and the game.
+inline std::string AutoexecOfBytes(std::size_t bytes, const std::string& cardRoot) {
+  const std::string head = "mount C \"" + cardRoot + "dosbox/games/keen\"\nc:\n";
+  const std::string tail = "GAME.COM\nexit\n";
+  std::string filler;
+  for (std::size_t rest = bytes - head.size() - tail.size(); rest > 0;) {
+    std::size_t line = std::min<std::size_t>(rest, 70);
+    if (rest - line > 0 && rest - line < 6) line = rest - 6;
+    filler += "rem " + std::string(line - 5, 'x') + "\n";
+    rest -= line;
+  }
+  return head + filler + tail;
+}
+
+// The save's line of a key that a StopProbe lengthens.
+inline std::string SavedLine(const std::string& key) {
+  for (const char* line :
+       {"core=simple", "cycles=2000", "machine=vga", "oplmode=auto", "sbtype=sb16"}) {
+    if (std::string(line).starts_with(key + "=")) return line;
+  }
+  return {};
+}
+
 // The program a marker stands for, GAME.COM for GAME.TXT, and the folder it ran in.
 inline std::pair<std::string, std::string> RanIn(const std::string& marker) {
   const auto slash = marker.rfind('/');
