@@ -45,12 +45,15 @@ constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
 class BatchCopy {
  public:
   BatchCopy(const OpenedFolder& folder, const CopyOptions& options, CardProgress& progress)
-      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {}
+      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {
+    run_.FollowNoLinks();  // below the card root
+  }
   BatchCopy(const BatchCopy&) = delete;
   BatchCopy& operator=(const BatchCopy&) = delete;
   ~BatchCopy() { Abandon(); }
 
   bool Empty() const { return batch_.empty(); }
+  std::size_t Renamed() const { return renamed_; }
   // Whether the file would take the batch past its bounds.
   bool Full(const CardFile& file) const {
     return !batch_.empty() && (bytes_ + file.size > kBatchBytes || batch_.size() == kBatchFiles);
@@ -91,8 +94,10 @@ class BatchCopy {
   }
 
   // Makes the batch durable and named on the card. Empty on success, else the message; the
-  // files not yet renamed are then removed by Abandon.
+  // files not yet renamed are then removed by Abandon, and Renamed() tells how many of the
+  // batch's first files took their names, which are on the card.
   std::string Commit() {
+    renamed_ = 0;
     if (batch_.empty()) return {};
     if (!FlushFileSystems()) {
       for (Pending& pending : batch_) {
@@ -106,13 +111,17 @@ class BatchCopy {
         if (std::string error = Verify(pending); !error.empty()) return error;
       }
     }
+    std::string error;
     for (Pending& pending : batch_) {
       if (options_.beforeWrite) options_.beforeWrite();
       if (auto renamed = RenameReplace(pending.replacement, false)) {
-        return "While copying to " + pending.file->target + ": " + renamed.reason;
+        error = "While copying to " + pending.file->target + ": " + renamed.reason;
+        break;
       }
+      ++renamed_;
     }
-    // The renames, on the card; a folder that cannot be flushed changes nothing.
+    // The renames, on the card, also those before a failed one; a folder that cannot be
+    // flushed changes nothing.
     if (!FlushFileSystems()) {
       std::set<std::pair<dev_t, ino_t>> flushed;
       for (const Pending& pending : batch_) {
@@ -122,6 +131,7 @@ class BatchCopy {
         }
       }
     }
+    if (!error.empty()) return error;
     batch_.clear();
     folders_.clear();
     bytes_ = 0;
@@ -239,6 +249,7 @@ class BatchCopy {
   std::uint64_t bytes_ = 0;
   std::unique_ptr<char[]> held_;
   std::size_t heldBytes_ = 0;  // of the batch, in held_
+  std::size_t renamed_ = 0;    // of the batch, at its last commit
 };
 
 bool Written(const CardFile& file, bool replaceChanged) {
@@ -295,29 +306,30 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     for (std::size_t i = from; i < toWrite.size(); ++i) names.push_back(toWrite[i]->relative);
     return names;
   };
-  for (const std::string& folder : plan.newFolders) {
+  // Walked again from the root the plan resolved, no link followed: a folder made a link
+  // since the plan stops the copy here, before its first file.
+  const OpenedFolder& root = plan.root->folder();
+  for (const std::string& made : plan.newFolders) {
     if (options.beforeWrite) options.beforeWrite();
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw CardCopyFailed("While making the folder " + folder + ": " + std::strerror(errno), {},
-                           remaining(0));
+    if (CardWalk walk = WalkCard(root, made, "", true); !walk.failure.empty()) {
+      throw CardCopyFailed(walk.failure, {}, remaining(0));
     }
   }
-
-  OpenedFolder folder;
-  if (auto opened = OpenFolder(plan.folder, folder)) {
-    throw CardCopyFailed("While opening " + plan.folder + ": " + opened.reason, {}, remaining(0));
-  }
+  CardWalk game = WalkCard(root, plan.destination, "", false);
+  if (!game.failure.empty()) throw CardCopyFailed(game.failure, {}, remaining(0));
+  const OpenedFolder& folder = game.folder;
   BatchCopy batch(folder, options, progress);
   std::size_t batchFrom = 0;  // in toWrite: the batch's first file
   const auto commit = [&](std::size_t end) {
-    if (const std::string error = batch.Commit(); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
-    }
-    for (; batchFrom < end; ++batchFrom) {
+    const std::string error = batch.Commit();
+    // Those renamed are on the card, whether or not the rest of the batch got there.
+    const std::size_t named = error.empty() ? end : batchFrom + batch.Renamed();
+    for (; batchFrom < named; ++batchFrom) {
       const CardFile& file = *toWrite[batchFrom];
       result.copied.push_back(file.relative);
       ++(file.state == CardFile::State::New ? result.added : result.replaced);
     }
+    if (!error.empty()) throw CardCopyFailed(error, result.copied, remaining(batchFrom));
   };
   std::size_t i = 0;
   for (; i < toWrite.size(); ++i) {

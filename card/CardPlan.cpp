@@ -16,11 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "output/GameFileWriters.h"
 #include "output/Replacement.h"
-#include "platform/AsciiCase.h"
 #include "platform/Descriptor.h"
+#include "platform/FatNames.h"
 #include "platform/PathParts.h"
 #include "platform/ReadWrite.h"
 #include "trial/DosProgram.h"
@@ -49,41 +50,19 @@ std::vector<std::string> ListNames(const std::string& dir, bool* unreadable = nu
   return names;
 }
 
-// The card's entry for a name: the name itself where the card holds it so spelled, else one
-// that differs only in case, as FAT takes it.
-std::optional<std::string> CardEntry(const std::vector<std::string>& names,
-                                     const std::string& name) {
-  if (std::find(names.begin(), names.end(), name) != names.end()) return name;
-  for (const std::string& entry : names) {
-    if (SameIgnoringAsciiCase(entry, name)) return entry;
-  }
-  return std::nullopt;
-}
-
-// Characters as FAT's long names count them: UTF-16 units.
-std::size_t FatLength(std::string_view text) {
-  std::size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++units;
-    if (c >= 0xF0) ++units;  // a character beyond the basic plane takes two
-  }
-  return units;
-}
-
-bool HasForbiddenCharacter(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*:<>?\\|", c) != nullptr;
-  });
-}
+using platform::FatLength;
 
 // Each rule's offenders, reported together so that one try shows them all.
 struct Offences {
-  std::vector<std::string> forbidden, trailing, tooLong, caseClash, tooLarge, links, special,
-      unreadable;
+  std::vector<std::string> forbidden, notUtf8, trailing, device, tooLong, caseClash, tooLarge,
+      links, special, unreadable, cardLinks;
 
   void CheckName(const std::string& name, const std::string& shown) {
-    if (HasForbiddenCharacter(name)) forbidden.push_back(shown);
-    if (name.back() == '.' || name.back() == ' ') trailing.push_back(shown);
+    const platform::FatNameFaults faults = platform::FatNameCheck(name);
+    if (faults.forbidden) forbidden.push_back(shown);
+    if (faults.notUtf8) notUtf8.push_back(shown);
+    if (faults.trailing) trailing.push_back(shown);
+    if (faults.device) device.push_back(shown);
   }
 
   std::string Message() const {
@@ -95,7 +74,11 @@ struct Offences {
         {forbidden,
          "Names with a character FAT does not allow (\" * : < > ? \\ | or a control "
          "character)"},
+        {notUtf8, "Names that are not UTF-8, which FAT's long names cannot hold"},
         {trailing, "Names ending in a dot or a blank, which FAT does not keep"},
+        {device,
+         "DOS device names (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any "
+         "extension), which DOS and DOSBox never open as files"},
         {caseClash,
          "Names in one folder that differ only in case: on the card one would replace "
          "the other"},
@@ -108,16 +91,22 @@ struct Offences {
     std::string text;
     for (const Rule& rule : rules) {
       if (rule.names.empty()) continue;
-      text += (text.empty() ? "" : "\n") + std::string(rule.text) + ": " + ListedNames(rule.names);
+      std::vector<std::string> shown;
+      for (const std::string& name : rule.names) shown.push_back(platform::PrintableName(name));
+      text += (text.empty() ? "" : "\n") + std::string(rule.text) + ": " + ListedNames(shown);
     }
+    if (!cardLinks.empty()) text += (text.empty() ? "" : "\n") + LinkRefusal(cardLinks);
     return text;
   }
 };
 
-bool SameBytes(const std::string& a, const std::string& b) {
+// The card's file opened from its folder's descriptor, following no link and waiting on nothing.
+bool SameBytes(const std::string& a, int cardFolder, const std::string& b) {
   const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
-  const platform::Descriptor fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fa || !fb) return false;
+  const platform::Descriptor fb(
+      ::openat(cardFolder, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (!fa || !fb || ::fstat(fb.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
   while (true) {
     const auto a = platform::ReadInto(fa.get(), x.data(), x.size());
@@ -130,13 +119,26 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
+// A folder of the card that the save folder's files go into: its descriptor and entries where
+// the card holds it already, its names for messages and for the plan.
+struct CardPlace {
+  const OpenedFolder* folder = nullptr;  // none: to be made
+  CardListing listing;
+  std::string path;   // full, for messages
+  std::string below;  // below the card root
+};
+
 class Planner {
  public:
   Planner(const std::string& saveFolder, const GameSettings& settings, CardPlan& plan)
       : saveFolder_(saveFolder), settings_(settings), plan_(plan) {}
 
-  void Walk(const std::string& dir, const std::string& relative, const std::string& card) {
-    std::vector<std::string> seen;
+  void Walk(const std::string& dir, const std::string& relative, CardPlace& card) {
+    if (card.folder && !card.listing.Read(card.folder->fd.get())) {
+      offences_.unreadable.push_back(card.path);
+    }
+    // By folded name, the first of each: linear in the folder's names.
+    std::unordered_map<std::string, std::string> seen;
     bool unreadable = false;
     const std::vector<std::string> names = ListNames(dir, &unreadable);
     if (unreadable) offences_.unreadable.push_back(relative.empty() ? dir : relative);
@@ -155,31 +157,48 @@ class Planner {
         continue;
       }
       offences_.CheckName(name, shown);
-      for (const std::string& other : seen) {
-        if (SameIgnoringAsciiCase(other, name)) {
-          offences_.caseClash.push_back(Join(relative, other) + " with " + shown);
-        }
+      if (const auto [first, fresh] = seen.try_emplace(platform::FatFolded(name), name); !fresh) {
+        offences_.caseClash.push_back(Join(relative, first->second) + " with " + shown);
       }
-      seen.push_back(name);
       const std::string below = Join(plan_.destination, shown);
       if (FatLength(name) > kMaxNameLength || FatLength(below) > kMaxPathBelowRoot) {
         offences_.tooLong.push_back(shown);
       }
-      const std::string target = CardName(card, name);
+      const CardEntry* entry = card.listing.Find(name);
+      const std::string cardName = entry ? entry->name : name;
+      const std::string target = Join(card.path, cardName);
       if (S_ISDIR(st.st_mode) && IsCard(st)) continue;  // a card inside the save folder
+      if (entry && S_ISLNK(entry->st.st_mode)) {
+        offences_.cardLinks.push_back(Join(card.below, cardName));
+        continue;
+      }
       if (S_ISDIR(st.st_mode)) {
-        struct stat onCard;
-        if (::stat(target.c_str(), &onCard) != 0) {
-          plan_.newFolders.push_back(target);
-        } else if (!S_ISDIR(onCard.st_mode)) {
+        OpenedFolder opened;
+        CardPlace inner{nullptr, {}, target, Join(card.below, cardName)};
+        if (!entry) {
+          plan_.newFolders.push_back(inner.below);
+        } else if (!S_ISDIR(entry->st.st_mode)) {
           inTheWay_.push_back(shown);
+        } else {
+          switch (OpenCardFolder(*card.folder, cardName, opened)) {
+            case CardStep::Folder:
+              inner.folder = &opened;
+              break;
+            case CardStep::Link:  // made one since the listing
+              offences_.cardLinks.push_back(inner.below);
+              continue;
+            default:
+              offences_.unreadable.push_back(target);
+              continue;
+          }
         }
-        Walk(source, Join(relative, TargetName(target)), target);
+        Walk(source, Join(relative, cardName), inner);
         continue;
       }
       if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
         offences_.tooLarge.push_back(shown);
-      AddFile(source, Join(relative, TargetName(target)), target, st, relative.empty() ? name : "");
+      AddFile(source, Join(relative, cardName), target, st, relative.empty() ? name : "", card,
+              entry);
     }
   }
 
@@ -190,13 +209,8 @@ class Planner {
 
  private:
   bool IsCard(const struct stat& st) const {
-    struct stat root;
-    return ::stat(plan_.cardRoot.c_str(), &root) == 0 && root.st_dev == st.st_dev &&
-           root.st_ino == st.st_ino;
-  }
-
-  static std::string TargetName(const std::string& target) {
-    return target.substr(target.rfind('/') + 1);
+    const struct stat& root = plan_.root->folder().st;
+    return root.st_dev == st.st_dev && root.st_ino == st.st_ino;
   }
 
   // No temporary file of a save, no try folder, and of the dot-files only a launch script.
@@ -221,15 +235,9 @@ class Planner {
     return realSave_;
   }
 
-  // The card's spelling of name in the card folder dir, which may not exist yet.
-  std::string CardName(const std::string& dir, const std::string& name) {
-    auto cached = listings_.find(dir);
-    if (cached == listings_.end()) cached = listings_.emplace(dir, ListNames(dir)).first;
-    return Join(dir, CardEntry(cached->second, name).value_or(name));
-  }
-
   void AddFile(const std::string& source, const std::string& relative, const std::string& target,
-               const struct stat& st, const std::string& topName) {
+               const struct stat& st, const std::string& topName, const CardPlace& card,
+               const CardEntry* onCard) {
     CardFile file{source,
                   relative,
                   target,
@@ -237,13 +245,13 @@ class Planner {
                   (st.st_mode & S_IXUSR) != 0,
                   CardFile::State::New};
     const bool game = !topName.empty() && IsGameFile(topName);
-    struct stat onCard;
-    if (::stat(target.c_str(), &onCard) == 0) {
-      if (!S_ISREG(onCard.st_mode)) {
+    if (onCard) {
+      if (!S_ISREG(onCard->st.st_mode)) {
         inTheWay_.push_back(relative);
         return;
       }
-      if (static_cast<std::uint64_t>(onCard.st_size) == file.size && SameBytes(source, target)) {
+      if (static_cast<std::uint64_t>(onCard->st.st_size) == file.size &&
+          SameBytes(source, card.folder->fd.get(), onCard->name)) {
         file.state = CardFile::State::Same;
       } else {
         file.state = game ? CardFile::State::GameFile : CardFile::State::Changed;
@@ -265,30 +273,15 @@ class Planner {
   CardPlan& plan_;
   std::string realSave_;
   Offences offences_;
-  std::map<std::string, std::vector<std::string>> listings_;
   std::vector<CardFile> files_;
   std::map<std::string, CardFile> gameFiles_;  // by their names in the save folder
   std::vector<std::string> inTheWay_;
 };
 
-void CheckCardRoot(const std::string& root) {
-  struct stat st;
-  if (::stat(root.c_str(), &st) != 0) {
-    throw CardRefused("The card " + root + " cannot be used: " + std::strerror(errno) + ".");
-  }
-  if (!S_ISDIR(st.st_mode)) throw CardRefused("The card " + root + " is not a folder.");
-  struct statvfs fs;
-  if (::statvfs(root.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
-    throw CardRefused("The card " + root + " is read-only.");
-  }
-  if (::faccessat(AT_FDCWD, root.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    throw CardRefused("The card " + root + " may not be written: " + std::strerror(errno) + ".");
-  }
-}
-
-// Finds the destination on the card, taking a folder it holds under another case, and asks
-// about that and about the emulator beside the DosBox Directory.
-void PlaceDestination(const GameSettings& settings, CardPlan& plan) {
+// Finds the destination on the card, walked from the root with no link followed, taking a
+// folder it holds under another case, and asks about that and about the emulator beside the
+// DosBox Directory. Gives the game's folder where the card holds it.
+std::optional<OpenedFolder> PlaceDestination(const GameSettings& settings, CardPlan& plan) {
   const std::deque<std::string> dosbox = platform::PathParts(settings.DosBoxDir);
   std::deque<std::string> parts = dosbox;
   for (std::string& part : platform::PathParts(settings.GameDir)) parts.push_back(std::move(part));
@@ -296,51 +289,69 @@ void PlaceDestination(const GameSettings& settings, CardPlan& plan) {
   for (const std::string& part : parts) {
     if (part == "..") {
       throw CardRefused("The DosBox Directory and the Game Directory must stay on the card: " +
-                        settings.DosBoxDir + "/" + settings.GameDir + " holds \"..\".");
+                        platform::PrintableName(settings.DosBoxDir + "/" + settings.GameDir) +
+                        " holds \"..\".");
     }
     offences.CheckName(part, part);
   }
   if (const std::string text = offences.Message(); !text.empty()) throw CardRefused(text);
 
-  std::string folder = plan.cardRoot;
-  std::string emulatorFolder = dosbox.empty() ? folder : std::string();
-  bool exists = true;
+  const OpenedFolder& root = plan.root->folder();
+  std::optional<OpenedFolder> folder;  // the last part reached on the card
+  const auto at = [&]() -> const OpenedFolder& { return folder ? *folder : root; };
+  const auto unreadable = [&](const std::string& below) {
+    return CardRefused("The card's folder " + platform::PrintableName(Join(plan.cardRoot, below)) +
+                       " cannot be read: " + std::strerror(errno) + ".");
+  };
+  std::string path = plan.cardRoot;
+  bool exists = true, emulator = false;
+  const auto lookForEmulator = [&](const CardListing& listing) {
+    const CardEntry* entry = listing.Find("dosbox");
+    emulator = entry && S_ISREG(entry->st.st_mode);
+  };
+  CardListing listing;
+  if (!listing.Read(root.fd.get())) throw unreadable("");
+  if (dosbox.empty()) lookForEmulator(listing);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string name = parts[i];
     if (exists) {
-      if (const auto entry = CardEntry(ListNames(folder), name)) {
-        if (*entry != name) {
+      if (const CardEntry* entry = listing.Find(name)) {
+        if (entry->name != name) {
           plan.questions.push_back(
               {CardQuestion::Kind::FolderCase,
-               "The card holds the folder " + Join(plan.destination, *entry) + " where the " +
+               "The card holds the folder " + Join(plan.destination, entry->name) + " where the " +
                    (i < dosbox.size() ? "DosBox" : "Game") + " Directory says " +
                    Join(plan.destination, name) + ": the copy goes into " +
-                   Join(plan.destination, *entry) +
+                   Join(plan.destination, entry->name) +
                    ", but the handheld may look the path up as the launch script spells it."});
         }
-        name = *entry;
-        struct stat st;
-        if (::stat(Join(folder, name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-          throw CardRefused(Join(plan.destination, name) + " on the card is not a folder.");
+        name = entry->name;
+        const std::string below = Join(plan.destination, name);
+        OpenedFolder next;
+        switch (S_ISLNK(entry->st.st_mode) ? CardStep::Link : OpenCardFolder(at(), name, next)) {
+          case CardStep::Folder:
+            break;
+          case CardStep::Link:
+            throw CardRefused(LinkRefusal({below}));
+          case CardStep::NotFolder:
+          case CardStep::Missing:
+            throw CardRefused(platform::PrintableName(below) + " on the card is not a folder.");
+          case CardStep::Failed:
+            throw unreadable(below);
         }
+        folder = std::move(next);
+        if (!listing.Read(folder->fd.get())) throw unreadable(below);
+        if (i + 1 == dosbox.size()) lookForEmulator(listing);
       } else {
         exists = false;
       }
     }
-    folder = Join(folder, name);
+    path = Join(path, name);
     plan.destination = Join(plan.destination, name);
-    if (!exists) plan.newFolders.push_back(folder);
-    if (i + 1 == dosbox.size()) emulatorFolder = exists ? folder : std::string();
+    if (!exists) plan.newFolders.push_back(plan.destination);
   }
-  plan.folder = folder;
+  plan.folder = path;
 
-  bool emulator = false;
-  if (!emulatorFolder.empty()) {
-    if (const auto entry = CardEntry(ListNames(emulatorFolder), "dosbox")) {
-      struct stat st;
-      emulator = ::stat(Join(emulatorFolder, *entry).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
-  }
   if (!emulator) {
     std::string shown;
     for (const std::string& part : dosbox) shown = Join(shown, part);
@@ -348,11 +359,15 @@ void PlaceDestination(const GameSettings& settings, CardPlan& plan) {
         {CardQuestion::Kind::NoEmulator, "The card holds no DOSBox at " + Join(shown, "dosbox") +
                                              ": the launch script would not start."});
   }
+  if (!exists) return std::nullopt;
+  if (!folder) return WalkCard(root, "", "", false).folder;  // the game goes into the root
+  return folder;
 }
 
-void CheckSpace(const std::string& root, CardPlan& plan) {
+void CheckSpace(CardPlan& plan) {
   struct statvfs fs;
-  if (::statvfs(root.c_str(), &fs) != 0 || fs.f_blocks == 0) return;  // FUSE's FAT says nothing
+  if (::fstatvfs(plan.root->folder().fd.get(), &fs) != 0 || fs.f_blocks == 0)
+    return;  // FUSE's FAT says nothing
   const std::uint64_t cluster = fs.f_bsize ? fs.f_bsize : fs.f_frsize;
   const auto rounded = [cluster](std::uint64_t bytes) {
     return cluster ? (bytes + cluster - 1) / cluster * cluster : bytes;
@@ -389,8 +404,8 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
                       const std::string& cardRoot) {
   CardPlan plan;
   plan.cardRoot = cardRoot;
-  CheckCardRoot(cardRoot);
-  PlaceDestination(settings, plan);
+  plan.root = CardRoot::Open(cardRoot);
+  std::optional<OpenedFolder> gameFolder = PlaceDestination(settings, plan);
   const std::deque<std::string> game = platform::PathParts(settings.GameDir);
   plan.gameName = game.empty() ? settings.GameName : game.back();
 
@@ -403,7 +418,8 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
   }
 
   Planner planner(saveFolder.empty() ? "." : saveFolder, settings, plan);
-  planner.Walk(saveFolder.empty() ? "." : saveFolder, "", plan.folder);
+  CardPlace card{gameFolder ? &*gameFolder : nullptr, {}, plan.folder, plan.destination};
+  planner.Walk(saveFolder.empty() ? "." : saveFolder, "", card);
   if (const std::string text = planner.offences().Message(); !text.empty()) {
     throw CardRefused("Nothing was copied.\n" + text);
   }
@@ -420,7 +436,7 @@ CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& setting
     if (auto file = planner.gameFiles().extract(name))
       plan.files.push_back(std::move(file.mapped()));
   }
-  CheckSpace(cardRoot, plan);
+  CheckSpace(plan);
   return plan;
 }
 

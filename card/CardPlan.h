@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "card/CardTree.h"
 #include "model/GameSettings.h"
+#include "platform/FatNames.h"
 
 namespace orvandel::card {
 
@@ -14,7 +16,7 @@ namespace orvandel::card {
 inline constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;  // 4 GiB - 1
 // MAX_PATH (260) less the drive ("X:\") and the closing NUL.
 inline constexpr std::size_t kMaxPathBelowRoot = 256;
-inline constexpr std::size_t kMaxNameLength = 255;
+inline constexpr std::size_t kMaxNameLength = platform::kMaxFatNameLength;
 
 // One file of the save folder and where it goes.
 struct CardFile {
@@ -26,7 +28,7 @@ struct CardFile {
   };
   std::string source;    // in the save folder
   std::string relative;  // below the game folder, as the card spells it ("DATA/LEVEL1.DAT")
-  std::string target;    // the full path on the card
+  std::string target;    // the full path on the card, for messages: nothing opens it by path
   std::uint64_t size = 0;
   bool executable = false;
   State state = State::New;
@@ -45,10 +47,11 @@ struct CardQuestion {
 
 struct CardPlan {
   std::string cardRoot;
-  std::string gameName;     // how the end message names the game
+  std::shared_ptr<const CardRoot> root;  // resolved once: the copy walks from it
+  std::string gameName;                  // how the end message names the game
   std::string destination;  // below the card root, as the card spells it: "dosbox/games/doom"
-  std::string folder;       // the destination's full path
-  std::vector<std::string> newFolders;  // to be made, outermost first
+  std::string folder;       // the destination's full path, for messages
+  std::vector<std::string> newFolders;  // to be made, outermost first, below the card root
   std::vector<CardFile> files;          // in the order they are written: the game's own first
   std::size_t gameOwnFiles = 0;         // how many come before the three files
   std::vector<CardQuestion> questions;
@@ -59,12 +62,6 @@ struct CardPlan {
 
   // The files of the card that differ from the save folder's and are not the three files.
   std::vector<std::string> ChangedNames() const;
-};
-
-// A copy that cannot be made as asked; nothing was written. The text is the whole message.
-class CardRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // What goes where, checked before anything is written: everything in saveFolder that a save

@@ -117,8 +117,10 @@ FileFailure ReadLink(int dir, const std::string& name, const std::string& shown,
 }
 
 // Walks the name from the folder, one part at a time through directory descriptors, following
-// each link only where the user may.
-FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user, Found& found) {
+// each link only where the user may, and none where the run follows none.
+FileFailure Find(const OpenedFolder& folder, const std::string& name, ReplaceRun& run,
+                 Found& found) {
+  const uid_t user = run.Uid();
   found.directoryFd = folder.fd.get();
   std::string walked;  // the way so far as the user would write it, for a link's name
   const auto fromRoot = [&] {
@@ -145,6 +147,9 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, uid_t user
       return FailureOf(errno);
     }
     if (S_ISLNK(st.st_mode)) {
+      if (!run.FollowsLinks()) {
+        return {FailureOf(ELOOP).code, "A link: a card holds none; it is not followed", {}};
+      }
       if (++links > kLinksAtMost) return FailureOf(ELOOP);
       std::string target;
       if (auto failed = ReadLink(found.directoryFd, part, walked + part, user, target)) {
@@ -247,7 +252,7 @@ FileFailure OpenWalkedFolder(const OpenedFolder& folder, const std::string& name
   walked = OpenedFolder{};
   if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character", {}};
   Found found;
-  if (auto failed = Find(folder, name, run.Uid(), found)) return failed;
+  if (auto failed = Find(folder, name, run, found)) return failed;
   if (!found.exists) return FailureOf(ENOENT);
   if (!S_ISDIR(found.st.st_mode)) return FailureOf(ENOTDIR);
   // Not following a link put under the name since it was looked at; opened for reading where
@@ -266,7 +271,7 @@ FileFailure OpenWalkedFolder(const OpenedFolder& folder, const std::string& name
 
 FileFailure CheckLinks(const OpenedFolder& folder, const std::string& name, ReplaceRun& run) {
   Found found;
-  FileFailure failed = Find(folder, name, run.Uid(), found);
+  FileFailure failed = Find(folder, name, run, found);
   return failed.foreign ? failed : FileFailure{};
 }
 
@@ -276,7 +281,7 @@ FileFailure BeginReplace(const OpenedFolder& folder, const std::string& name, bo
   file = Replacement{};
   if (name.find('\0') != std::string::npos) return {3, "The name holds a NUL character", {}};
   Found found;
-  if (auto failed = Find(folder, name, run.Uid(), found)) return failed;
+  if (auto failed = Find(folder, name, run, found)) return failed;
   unsigned createWith = executable ? 0777 : 0666;  // less the umask, as any new file
   if (found.exists) {
     if (S_ISDIR(found.st.st_mode)) return FailureOf(EISDIR);

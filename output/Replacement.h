@@ -53,12 +53,17 @@ class ReplaceRun {
   bool NeedsCleaning(const struct stat& folder) const;
   void Cleaned(const struct stat& folder, const platform::Cleaned& result);
 
+  // A card's run: no link is followed, whoever made it, since a FAT card holds none.
+  void FollowNoLinks() { followNoLinks_ = true; }
+  bool FollowsLinks() const { return !followNoLinks_; }
+
  private:
   const std::pair<uid_t, gid_t>& Ids();
 
   std::optional<std::pair<uid_t, gid_t>> ids_;
   platform::RandomLetters random_;
   std::vector<std::pair<dev_t, ino_t>> cleaned_;
+  bool followNoLinks_ = false;
 };
 
 // The folder the names are taken in, open for a run of replacements.

@@ -339,7 +339,37 @@ const Refusal kRefusals[] = {
        }
      },
      "Nothing was copied.\nNames with a character FAT does not allow (\" * : < > ? \\ | or a "
-     "control character): \"q\", <x>, a*, a:b, a|b, tab\there and why?"},
+     "control character): \"q\", <x>, a*, a:b, a|b, tab\\x09here and why?"},
+    // Each would fail only at its rename, after the files before it were on the card.
+    {"NotUtf8OrDel",
+     [](const fs::path& save) {
+       for (const char* name : {"\xC9.DAT", "ok\xFF", "A\x7F", "\xC3\x89.DAT"})
+         WriteFile(save / name, "x");
+     },
+     "Nothing was copied.\nNames with a character FAT does not allow (\" * : < > ? \\ | or a "
+     "control character): A\\x7F\nNames that are not UTF-8, which FAT's long names cannot hold: "
+     "ok\\xFF and \\xC9.DAT"},
+    {"DosDeviceNames",
+     [](const fs::path& save) {
+       for (const char* name :
+            {"CON", "nul.dat", "AUX.TXT", "COM1", "DATA/LPT9.BIN", "CONFIG.SYS"}) {
+         WriteFile(save / name, "x");
+       }
+       fs::create_directory(save / "prn");
+     },
+     "Nothing was copied.\nDOS device names (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with "
+     "any extension), which DOS and DOSBox never open as files: AUX.TXT, COM1, CON, "
+     "DATA/LPT9.BIN, nul.dat and prn"},
+    {"CaseClashBeyondAscii",
+     [](const fs::path& save) {
+       for (const char* name : {"\xC3\x89.DAT", "\xC3\xA9.DAT", "\xD0\x9F\xD0\xA0\xD0\x98.TXT",
+                                "\xD0\xBF\xD1\x80\xD0\xB8.txt", "\xC3\x9F.DAT", "SS.DAT"}) {
+         WriteFile(save / name, "x");
+       }
+     },
+     "Nothing was copied.\nNames in one folder that differ only in case: on the card one would "
+     "replace the other: \xC3\x89.DAT with \xC3\xA9.DAT and \xD0\x9F\xD0\xA0\xD0\x98.TXT with "
+     "\xD0\xBF\xD1\x80\xD0\xB8.txt"},
     {"TrailingDotOrBlank",
      [](const fs::path& save) {
        fs::create_directory(save / "dir.");
@@ -519,6 +549,39 @@ TEST(FatCard, APulledCardStopsTheCopyAndReportsOnlyWhatWasCopied) {
       EXPECT_EQ(e.CopiedSentence(), row.copied);
     }
   }
+}
+
+// A name FAT takes but this driver refuses at the rename, past the first batch: the files
+// named before it in its batch are on the card, and the message counts them.
+TEST(FatCard, ARenameRefusedByTheDriverCountsEveryFileOnTheCard) {
+  if (!test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  fs::remove_all("save/DATA");
+  fs::remove("save/KEEN.LNK");
+  fs::remove("save/KEEN4E.EXE");
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.DAT", i);
+    WriteFile(fs::path("save") / name, "x");
+  }
+  WriteFile("save/\xC3\x89.DAT", "x");  // after the 300 in the listing's order
+  test::FatCard card(dir.path());
+  fs::create_directories(card.root() / "dosbox");
+  const auto plan = PlanCardCopy("save", test::FullSettings(), card.root().string());
+  try {
+    CopyToCard(plan, {});
+    FAIL() << "the driver took the name";
+  } catch (const CardCopyFailed& e) {
+    EXPECT_EQ(e.what(), "While copying to " +
+                            (card.root() / "dosbox/games/keen/\xC3\x89.DAT").string() +
+                            ": Operation not permitted");
+    EXPECT_EQ(e.CopiedSentence(),
+              "F000.DAT, F001.DAT, F002.DAT, F003.DAT, F004.DAT, F005.DAT, F006.DAT, F007.DAT, "
+              "F008.DAT, F009.DAT and 290 more were copied; \xC3\x89.DAT, dosbox.conf, mapper.txt "
+              "and keen.gpe were not.");
+  }
+  EXPECT_EQ(test::Names(card.root() / "dosbox/games/keen").size(), 300u);
 }
 
 }  // namespace

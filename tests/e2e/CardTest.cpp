@@ -79,6 +79,18 @@ TEST(CopyToCardCommand, ExitStatusAndMessages) {
             "orvandel: Nothing was copied.\n"
             "orvandel: Names with a character FAT does not allow (\" * : < > ? \\ | or a control "
             "character): why?\n");
+  // The user's own link on the card, as a hand copy may leave one: not followed.
+  fs::remove("save/why?");
+  WriteFile("bashrc", "the user's own\n");
+  fs::remove("card/dosbox/games/keen/dosbox.conf");
+  fs::create_symlink(fs::absolute("bashrc"), "card/dosbox/games/keen/dosbox.conf");
+  run = CopyToCard({"--copy-to-card", "card", "save"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "orvandel: Nothing was copied.\n"
+            "orvandel: dosbox/games/keen/dosbox.conf is a link: a card holds none; it is not "
+            "followed.\n");
+  EXPECT_EQ(ReadFile("bashrc"), "the user's own\n");
   fs::create_directory("empty");
   run = CopyToCard({"--copy-to-card", "card", "empty"}, dir.path());
   EXPECT_EQ(run.status, 1);
