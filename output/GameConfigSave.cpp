@@ -96,11 +96,14 @@ void RefuseWhatDosBoxStopsOn(const GameSettings& s) {
   // The path as DOS reads it, its doubled % signs single again.
   const std::size_t path = places.gameFolder.size();
   if (path > kLongestMountedPath) {
-    throw InvalidSettings(Field::GameDir,
-                          "makes the folder on the SD card " + std::to_string(path) +
-                              " bytes long with the DosBox Directory: DOSBox mounts a path of "
-                              "at most " +
-                              std::to_string(kLongestMountedPath) + " bytes");
+    // The field that alone makes it too long, or else the second.
+    const bool dosBoxDir =
+        std::string_view(kCardRoot).size() + s.DosBoxDir.size() + 1 > kLongestMountedPath;
+    throw InvalidSettings(
+        dosBoxDir ? Field::DosBoxDir : Field::GameDir,
+        "makes the folder on the SD card " + std::to_string(path) + " bytes long with the " +
+            std::string(dosBoxDir ? "Game Directory" : "DosBox Directory") +
+            ": DOSBox mounts a path of at most " + std::to_string(kLongestMountedPath) + " bytes");
   }
   std::size_t bytes = 0;
   for (auto line = autoexec + 1; line != lines.end(); ++line) {
