@@ -581,9 +581,8 @@ std::vector<bool> EndedByKeys(const fs::path& root,
     lines += dir.string() + " " + runs[i].second + "\n";
   }
   WriteFile(root / "runs", lines);
-  EXPECT_EQ(test::RunProgram({"sh", "-c", "xargs -P 6 -L 1 bash \"$0\" \"$1\" < runs",
-                              std::string(ORVANDEL_TEST_SOURCE_DIR) + "/e2e/mapper-keys.sh",
-                              ORVANDEL_TEST_SOURCE_DIR},
+  EXPECT_EQ(test::RunProgram({"sh", "-c", "xargs -P 6 -L 1 bash \"$0\" < runs",
+                              std::string(ORVANDEL_TEST_SOURCE_DIR) + "/e2e/mapper-keys.sh"},
                              root, {}, root / "xargs.log"),
             0)
       << ReadFile(root / "xargs.log");
