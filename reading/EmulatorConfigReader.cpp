@@ -57,12 +57,18 @@ struct Longest {
   std::string_view key;
   std::size_t bytes;
 };
-constexpr std::array<Longest, 5> kLongestValues{{
-    {"cpu", "core", 420},
-    {"cpu", "cycles", 420},
+constexpr std::array<Longest, 11> kLongestValues{{
+    {"sdl", "output", 415},
+    {"sdl", "priority", 416},
     {"dosbox", "machine", 414},
-    {"sblaster", "oplmode", 417},
+    {"cpu", "core", 420},
+    {"cpu", "cputype", 417},
+    {"cpu", "cycles", 420},
     {"sblaster", "sbtype", 418},
+    {"sblaster", "oplmode", 417},
+    {"sblaster", "oplemu", 415},
+    {"speaker", "tandy", 419},
+    {"joystick", "joysticktype", 412},
 }};
 
 // The types config -writeconf lists for sbtype, in any case; DOSBox takes its default for any

@@ -663,10 +663,7 @@ TEST(StopProbes, SayWhereDosBoxStops) {
     }
     const fs::path dir = root / std::to_string(n++);
     fs::create_directories(dir / "home");
-    std::string conf = full;
-    const std::string saved = test::SavedLine(probe.kind);
-    conf.replace(conf.find(saved), saved.size(), probe.kind + "=" + std::string(probe.bytes, 'a'));
-    WriteFile(dir / "dosbox.conf", conf);
+    WriteFile(dir / "dosbox.conf", test::WithLongValue(full, probe.kind, probe.bytes));
     const int status =
         test::RunProgram({"timeout", "30", "dosbox", "-noautoexec", "-conf", "dosbox.conf", "-c",
                           "config -writeconf held.conf", "-c", "exit"},

@@ -492,9 +492,7 @@ TEST(StopProbes, FilesDosBoxStopsOnHaveANote) {
       conf = conf.substr(0, conf.find("[autoexec]\n") + 11) +
              test::AutoexecOfBytes(probe.bytes, "/mnt/sd/");
     } else {
-      const std::string saved = test::SavedLine(probe.kind);
-      conf.replace(conf.find(saved), saved.size(),
-                   probe.kind + "=" + std::string(probe.bytes, 'a'));
+      conf = test::WithLongValue(conf, probe.kind, probe.bytes);
     }
     test::ScratchDir dir(test::MemoryBacked());
     WriteFile(dir.path() / "dosbox.conf", conf);

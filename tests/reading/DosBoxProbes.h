@@ -174,13 +174,20 @@ inline std::string AutoexecOfBytes(std::size_t bytes, const std::string& cardRoo
   return head + filler + tail;
 }
 
-// The save's line of a key that a StopProbe lengthens.
-inline std::string SavedLine(const std::string& key) {
-  for (const char* line :
-       {"core=simple", "cycles=2000", "machine=vga", "oplmode=auto", "sbtype=sb16"}) {
-    if (std::string(line).starts_with(key + "=")) return line;
+// The full save's dosbox.conf with the key's line holding that many letters a: the save's line
+// of the key replaced, or one put first in the key's section.
+inline std::string WithLongValue(std::string conf, const std::string& key, std::size_t bytes) {
+  const std::string line = key + "=" + std::string(bytes, 'a');
+  if (const auto at = conf.find("\n" + key + "="); at != std::string::npos) {
+    conf.replace(at + 1, conf.find('\n', at + 1) - at - 1, line);
+    return conf;
   }
-  return {};
+  for (const auto& [name, section] : {std::pair<std::string, std::string>{"priority", "[sdl]"},
+                                      {"cputype", "[cpu]"},
+                                      {"oplemu", "[sblaster]"}}) {
+    if (name == key) conf.insert(conf.find(section + "\n") + section.size() + 1, line + "\n");
+  }
+  return conf;
 }
 
 // The program a marker stands for, GAME.COM for GAME.TXT, and the folder it ran in.
