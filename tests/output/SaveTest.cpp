@@ -344,10 +344,41 @@ std::vector<Refusal> RefusalCases() {
                      "configuration reader skips a line that starts with \"#\" or \"%\" and "
                      "takes one that starts with \"[\" as a section"});
   }
+  // DOSBox 0.74 aborts on a mount path over 238 bytes and stops on an [autoexec] over 4011.
+  cases.push_back({"MountPathTooLong", &GameSettings::GameDir, std::string(224, 'k'),
+                   "Game Directory makes the folder on the SD card 239 bytes long with the DosBox "
+                   "Directory: DOSBox mounts a path of at most 238 bytes"});
+  cases.push_back({"AutoexecTooLong", &GameSettings::GameExe, "K" + std::string(3971, ' ') + "X",
+                   "Game Executable is too long: DOSBox 0.74 runs an [autoexec] of at most 4011 "
+                   "bytes"});
+  // Lines DOSBox 0.74's shell runs as its own command after "c:", none of which starts a game.
+  for (const char* command :
+       {":start", "@::x", "d:", "C:\\", "c: rem", "rem KEEN", "@echo off", "echo.", "CLS",
+        "set X=1", "cd\\keen", "chdir ..", "mount d /x", "EXIT"}) {
+    cases.push_back({"DosBoxCommand", &GameSettings::GameExe, command,
+                     "Game Executable must start the game: DOSBox takes a label, a drive letter "
+                     "and a colon, rem, echo, cls, set, cd, chdir, mount or exit as its own "
+                     "command"});
+  }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::ValuesIn(RefusalCases()));
+
+// The longest mount path and [autoexec] DOSBox 0.74 starts on are saved.
+TEST(SaveGameConfig, SavesTheLongestFolderAndCommandDosBoxStartsOn) {
+  ScratchDir dir;
+  auto s = test::FullSettings();
+  s.GameDir = std::string(223, 'k');  // /mnt/sd/dosbox/ and it: 238 bytes
+  GameConfigSave().Save(s);
+  EXPECT_NE(ReadFile("dosbox.conf").find("mount C \"/mnt/sd/dosbox/" + s.GameDir + "\"\n"),
+            std::string::npos);
+  s = test::FullSettings();
+  // The mount line, c: and this line, each with its LF: 36 + 3 + 3972 bytes.
+  s.GameExe = "K" + std::string(3969, ' ') + "X";
+  GameConfigSave().Save(s);
+  EXPECT_NE(ReadFile("dosbox.conf").find("\nc:\n" + s.GameExe), std::string::npos);
+}
 
 TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
