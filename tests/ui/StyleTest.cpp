@@ -38,7 +38,7 @@ QImage Draw(const QStyle& style, const Look& look, qreal ratio) {
     option.palette = palette;
     style.drawPrimitive(look.element, &option, &painter);
   };
-  if (look.element == QStyle::PE_FrameLineEdit) {
+  if (look.element == QStyle::PE_FrameLineEdit || look.element == QStyle::PE_PanelLineEdit) {
     QStyleOptionFrame frame;
     frame.lineWidth = 1;
     draw(frame);
@@ -92,6 +92,11 @@ class StyleTest : public QObject {
          {145, 30},
          on | S::State_HasFocus,
          QPalette::NoRole},
+        // The panel draws its frame over the base fill.
+        {"field's panel", S::PE_PanelLineEdit, {57, 21}, on, QPalette::NoRole},
+        {"wider panel", S::PE_PanelLineEdit, {145, 21}, on, QPalette::NoRole},
+        {"tinted panel", S::PE_PanelLineEdit, {145, 21}, on, QPalette::Base},
+        {"narrow panel", S::PE_PanelLineEdit, {28, 21}, on, QPalette::NoRole},
         {"check box", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_Off, QPalette::NoRole},
         {"ticked", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_On, QPalette::NoRole},
         {"pressed",
