@@ -6,12 +6,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +22,7 @@
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
 #include "ui/ErrorBox.h"
+#include "ui/OffThread.h"
 #include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/WindowHeld.h"
@@ -64,23 +62,9 @@ class CopyRun {
     SetUpCardProgress(dialog);
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
 
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([this] {
-      try {
-        result_ = card::CopyToCard(plan_, options_);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { Show(dialog); });
-    poll.start(50);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    if (failure_) std::rethrow_exception(failure_);
-    return *result_;
+    std::optional<card::CopyResult> result;
+    RunOffThread([&] { result = card::CopyToCard(plan_, options_); }, [&] { Show(dialog); });
+    return *result;
   }
 
  private:
@@ -102,8 +86,6 @@ class CopyRun {
   std::mutex mutex_;
   card::CardProgress progress_;
   std::atomic<bool> cancel_{false};
-  std::optional<card::CopyResult> result_;
-  std::exception_ptr failure_;
 };
 
 }  // namespace
