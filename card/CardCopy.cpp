@@ -34,18 +34,23 @@ std::string Sentence(const std::vector<std::string>& names, const char* one, con
 std::string Reason(int err) { return std::strerror(err); }
 
 // Written before a batch is made durable, verified and named, at most: Cancel waits for the
-// batch, its small files are held in memory for the read-back, and each of its files holds
-// two descriptors, its source and its temporary (and each of its folders one) until its
-// rename, well within the usual 1024.
+// batch, its files are held in memory for the read-back, and each of its files holds two
+// descriptors, its source and its temporary (and each of its folders one) until its rename,
+// well within the usual 1024.
 constexpr std::uint64_t kBatchBytes = 32 << 20;
 constexpr std::size_t kBatchFiles = 256;
 constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
+// Folders whose renames wait for the next batch's flush, each held by a descriptor till then;
+// a batch spread over more is flushed at once.
+constexpr std::size_t kUnflushedFolders = 64;
 
 // Files of the plan onto the card through the save's file layer, their names taken in the
 // game's folder on the card, a batch at a time: each file written to its temporary, the card
 // flushed once (each file on its own where that cannot be relied on), each read back, each
-// renamed, and the card (or each folder) flushed once more. A batch's files are reported as
-// copied only then; until then the card holds each of them whole or not at all.
+// renamed. The renames are made durable by the next batch's flush, or by Settle at the end;
+// where the card could not be flushed whole, or after a failed rename, each folder is flushed
+// at once. A file counts as copied (Durable) only then; until then the card holds each file
+// whole or not at all.
 class BatchCopy {
  public:
   BatchCopy(int saveFolder, const OpenedFolder& folder, const CopyOptions& options,
@@ -60,10 +65,14 @@ class BatchCopy {
   }
   BatchCopy(const BatchCopy&) = delete;
   BatchCopy& operator=(const BatchCopy&) = delete;
-  ~BatchCopy() { Abandon(); }
+  ~BatchCopy() {
+    Abandon();
+    Settle();
+  }
 
   bool Empty() const { return batch_.empty(); }
-  std::size_t Renamed() const { return renamed_; }
+  // Of the files added, in their order: how many are named on the card, durably.
+  std::size_t Durable() const { return durable_; }
   // Whether the file would take the batch past its bounds.
   bool Full(const CardFile& file) const {
     return !batch_.empty() && (bytes_ + file.size > kBatchBytes || batch_.size() == kBatchFiles);
@@ -106,19 +115,22 @@ class BatchCopy {
     return {};
   }
 
-  // Makes the batch durable and named on the card. Empty on success, else the message; the
-  // files not yet renamed are then removed by Abandon, and Renamed() tells how many of the
-  // batch's first files took their names, which are on the card.
+  // Makes the batch's bytes durable, with the renames of the batch before it, and names its
+  // files on the card. Empty on success, else the message; the files not yet renamed are then
+  // removed by Abandon, and those renamed before the failure are durable.
   std::string Commit() {
-    renamed_ = 0;
     if (batch_.empty()) return {};
-    if (!FlushFileSystems()) {
+    const bool flushed = FlushFileSystems();
+    if (!flushed) {
+      FlushUnflushedFolders();
       for (Pending& pending : batch_) {
         if (const int err = FlushFile(pending.replacement.handle.get())) {
           return "While copying to " + pending.file->target + ": " + Reason(err);
         }
       }
     }
+    unflushed_.clear();
+    durable_ = named_;
     if (options_.verify) {
       for (Pending& pending : batch_) {
         if (std::string error = Verify(pending); !error.empty()) return error;
@@ -131,7 +143,7 @@ class BatchCopy {
         error = "While copying to " + pending.file->target + ": " + renamed.reason;
         break;
       }
-      ++renamed_;
+      ++named_;
       // The save folder's modification time, so that the next copy tells which version is
       // newer by the file's age, not by when it was copied. Set once the file is named
       // and closed; a card that keeps no times still copies.
@@ -142,15 +154,30 @@ class BatchCopy {
                         AT_SYMLINK_NOFOLLOW);
     }
     // The renames, on the card, also those before a failed one; a folder that cannot be
-    // flushed changes nothing.
-    if (!FlushFileSystems()) {
-      std::set<std::pair<dev_t, ino_t>> flushed;
-      for (const Pending& pending : batch_) {
-        const struct stat& st = pending.replacement.directorySt;
-        if (flushed.emplace(st.st_dev, st.st_ino).second) {
-          (void)FlushFile(pending.replacement.directoryFd);
-        }
+    // flushed changes nothing. They wait for the next flush of the whole card where that
+    // flush is known to work.
+    bool wait = flushed && error.empty();
+    for (const Pending& pending : batch_) {
+      if (!wait) break;
+      const struct stat& st = pending.replacement.directorySt;
+      if (auto [held, fresh] = unflushed_.try_emplace({st.st_dev, st.st_ino}); fresh) {
+        held->second.Reset(::fcntl(pending.replacement.directoryFd, F_DUPFD_CLOEXEC, 0));
+        wait = held->second && unflushed_.size() <= kUnflushedFolders;
       }
+    }
+    if (!wait) {
+      if (!FlushFileSystems()) {
+        std::set<std::pair<dev_t, ino_t>> done;
+        for (const Pending& pending : batch_) {
+          const struct stat& st = pending.replacement.directorySt;
+          if (done.emplace(st.st_dev, st.st_ino).second) {
+            (void)FlushFile(pending.replacement.directoryFd);
+          }
+        }
+        FlushUnflushedFolders();
+      }
+      unflushed_.clear();
+      durable_ = named_;
     }
     if (!error.empty()) return error;
     batch_.clear();
@@ -158,6 +185,20 @@ class BatchCopy {
     bytes_ = 0;
     heldBytes_ = 0;
     return {};
+  }
+
+  // Makes the renames still waiting for a flush durable.
+  void Settle() {
+    if (!unflushed_.empty()) {
+      std::set<dev_t> devices;
+      bool flushed = true;
+      for (const auto& [folder, fd] : unflushed_) {
+        if (devices.insert(folder.first).second) flushed = FlushFileSystem(fd.get()) && flushed;
+      }
+      if (!flushed) FlushUnflushedFolders();
+      unflushed_.clear();
+    }
+    durable_ = named_;
   }
 
   void Abandon() {
@@ -177,7 +218,8 @@ class BatchCopy {
     std::size_t heldAt = 0;
   };
 
-  // Each file system the batch's folders are on (one, unless a folder of the card is a link).
+  // Each file system the batch's folders, and those of renames still unflushed, are on (one,
+  // unless a folder of the card is a link).
   bool FlushFileSystems() {
     std::set<dev_t> devices;
     bool flushed = true;
@@ -186,7 +228,14 @@ class BatchCopy {
         flushed = FlushFileSystem(pending.replacement.directoryFd) && flushed;
       }
     }
+    for (const auto& [folder, fd] : unflushed_) {
+      if (devices.insert(folder.first).second) flushed = FlushFileSystem(fd.get()) && flushed;
+    }
     return flushed;
+  }
+
+  void FlushUnflushedFolders() {
+    for (const auto& [folder, fd] : unflushed_) (void)FlushFile(fd.get());
   }
 
   static std::string SourceFailed(const CardFile& file, const std::string& why) {
@@ -206,14 +255,14 @@ class BatchCopy {
     return {};
   }
 
-  // A file that fits a chunk is read into the batch's held bytes, where the read-back finds it
-  // and then reads only the card. The batch's bounds bound them, in one buffer for the whole
-  // copy.
+  // A file is read into the batch's held bytes, where the read-back finds it and then reads
+  // only the card; the batch's bounds bound them, in one buffer for the whole copy. Only a file
+  // larger than a batch, alone in its own, is read again from the save folder.
   std::string Write(Pending& pending, const std::string& failed) {
     const CardFile& file = *pending.file;
     Replacement& replacement = pending.replacement;
     char* buffer = out_.data();
-    if (options_.verify && file.size <= kChunk && heldBytes_ + file.size <= kHeldBytes) {
+    if (options_.verify && heldBytes_ + file.size <= kHeldBytes) {
       if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
       buffer = held_.get() + heldBytes_;
       pending.held = true;
@@ -232,6 +281,7 @@ class BatchCopy {
         if (const int err = platform::WriteAll(replacement.handle.get(), buffer, size)) {
           return failed + Reason(err);
         }
+        if (pending.held) buffer += size;
         progress_.bytesDone += size;
         if (options_.progress) options_.progress(progress_);
       }
@@ -254,8 +304,7 @@ class BatchCopy {
       options_.beforeReadBack(file.target.substr(0, file.target.rfind('/') + 1) +
                               replacement.temporary);
     }
-    const bool held = pending.held;
-    if (!held && ::lseek(pending.source.get(), 0, SEEK_SET) != 0) {
+    if (!pending.held && ::lseek(pending.source.get(), 0, SEEK_SET) != 0) {
       return SourceFailed(file, Reason(errno));
     }
     const platform::Descriptor card(
@@ -266,10 +315,10 @@ class BatchCopy {
                                 " on the card differs from the save folder's after writing: the "
                                 "card or its reader may be failing";
     std::uint64_t left = file.size;
-    for (;;) {
+    for (const char* held = pending.held ? held_.get() + pending.heldAt : nullptr;;) {
       const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
       left -= size;
-      const char* bytes = held ? held_.get() + pending.heldAt : out_.data();
+      const char* bytes = held ? held : out_.data();
       if (!held) {
         if (auto error = ReadChunk(file, pending.source.get(), out_.data(), size, left == 0);
             !error.empty()) {
@@ -279,6 +328,7 @@ class BatchCopy {
       const auto back = platform::ReadInto(card.get(), back_.data(), size);
       if (back.error) return failed + Reason(back.error);
       if (back.bytes != size || !std::equal(bytes, bytes + size, back_.data())) return differs;
+      if (held) held += size;
       if (left == 0) break;
     }
     char past;
@@ -301,7 +351,10 @@ class BatchCopy {
   std::uint64_t bytes_ = 0;
   std::unique_ptr<char[]> held_;
   std::size_t heldBytes_ = 0;  // of the batch, in held_
-  std::size_t renamed_ = 0;    // of the batch, at its last commit
+  std::size_t named_ = 0;      // of the files added, renamed on the card
+  std::size_t durable_ = 0;    // of those, flushed since
+  // Folders of renames not yet flushed, by device and inode, each held open till then.
+  std::map<std::pair<dev_t, ino_t>, platform::Descriptor> unflushed_;
 };
 
 // The temporaries of copies that were killed, anywhere in the game's folder on the card: a
@@ -425,20 +478,25 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
   const OpenedFolder& folder = game.folder;
   RemoveKilledCopies(folder.fd.get());
   BatchCopy batch(plan.saveFolder ? plan.saveFolder->get() : -1, folder, options, progress);
-  std::size_t batchFrom = 0;  // in toWrite: the batch's first file
-  const auto commit = [&](std::size_t end) {
-    const std::string error = batch.Commit();
-    // Those renamed are on the card, whether or not the rest of the batch got there.
-    const std::size_t named = error.empty() ? end : batchFrom + batch.Renamed();
-    for (; batchFrom < named; ++batchFrom) {
-      const CardFile& file = *toWrite[batchFrom];
+  std::size_t reported = 0;  // in toWrite: the files counted as copied
+  const auto report = [&] {
+    for (; reported < batch.Durable(); ++reported) {
+      const CardFile& file = *toWrite[reported];
       result.copied.push_back(file.relative);
       ++(file.state == CardFile::State::New ? result.added : result.replaced);
     }
-    if (!error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
-                           Standing(plan, remaining(batchFrom)));
-    }
+  };
+  // Those renamed are on the card, once flushed, whether or not the rest got there.
+  const auto fail = [&](const std::string& error) {
+    batch.Abandon();
+    batch.Settle();
+    report();
+    throw CardCopyFailed(error, result.copied, remaining(reported),
+                         Standing(plan, remaining(reported)));
+  };
+  const auto commit = [&] {
+    if (const std::string error = batch.Commit(); !error.empty()) fail(error);
+    report();
   };
   std::size_t i = 0;
   for (; i < toWrite.size(); ++i) {
@@ -447,17 +505,17 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
       result.cancelled = true;
       break;
     }
-    // The three files in a batch of their own, once the game's files are durably on the card.
-    if (!batch.Empty() && (batch.Full(file) || i == threeFrom)) commit(i);
+    // The three files in a batch of their own, named only once its flush has made the game's
+    // files durably named on the card.
+    if (!batch.Empty() && (batch.Full(file) || i == threeFrom)) commit();
     progress.current = file.relative;
     if (options.progress) options.progress(progress);
-    if (const std::string error = batch.Add(file); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
-                           Standing(plan, remaining(batchFrom)));
-    }
+    if (const std::string error = batch.Add(file); !error.empty()) fail(error);
     ++progress.filesDone;
   }
-  commit(i);
+  commit();
+  batch.Settle();
+  report();
   if (result.cancelled) result.notCopied = remaining(i);
   progress.current.clear();
   if (options.progress) options.progress(progress);

@@ -414,6 +414,38 @@ TEST_P(CardTest, ACancelPastTheFirstBatchKeepsEveryFileBeforeIt) {
   EXPECT_EQ(Snapshot(root_ / "dosbox/games/keen"), expected);  // no other file, no temporary
 }
 
+// A source that changed under the copy in its second batch: the first batch's files, named
+// and not yet flushed when it stopped, are counted, and nothing else is on the card.
+TEST_P(CardTest, AFailureInTheSecondBatchCountsTheFirstBatchsFiles) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "DATA/F" + std::to_string(1000 + i) + ".DAT";
+    WriteFile(save_ / name, "bytes of " + name);
+  }
+  CopyOptions options;
+  std::string grown;
+  options.progress = [&](const card::CardProgress& p) {
+    if (p.filesDone != 270 || !grown.empty()) return;
+    grown = p.current;
+    std::ofstream(save_ / grown, std::ios::app) << "more";
+  };
+  const auto plan = Plan();
+  try {
+    CopyToCard(plan, options);
+    FAIL() << "the changed size went unseen";
+  } catch (const CardCopyFailed& e) {
+    EXPECT_EQ(std::string(e.what()), "While reading " + grown +
+                                         " in the save folder: its size changed after the copy "
+                                         "checked it.");
+    EXPECT_NE(e.CopiedSentence().find(" and 246 more were copied; "), std::string::npos)
+        << e.CopiedSentence();
+  }
+  const auto onCard = Snapshot(root_ / "dosbox/games/keen");
+  EXPECT_EQ(onCard.size(), 257u);  // the 256 and DATA
+  for (const auto& [name, bytes] : onCard) {
+    EXPECT_FALSE(fs::path(name).filename().string().starts_with(".orvandel-")) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEachCard, CardTest, ::testing::Values(Card::Folder, Card::Fat),
                          ::testing::PrintToStringParamName());
 
