@@ -109,13 +109,13 @@ bool SameBytes(const std::string& a, int cardFolder, const std::string& b) {
   if (!fa || !fb || ::fstat(fb.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
   while (true) {
-    const auto a = platform::ReadInto(fa.get(), x.data(), x.size());
-    const auto b = platform::ReadInto(fb.get(), y.data(), y.size());
-    if (a.error != 0 || b.error != 0 || a.bytes != b.bytes ||
-        !std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin())) {
+    const auto ra = platform::ReadInto(fa.get(), x.data(), x.size());
+    const auto rb = platform::ReadInto(fb.get(), y.data(), y.size());
+    if (ra.error != 0 || rb.error != 0 || ra.bytes != rb.bytes ||
+        !std::equal(x.begin(), x.begin() + static_cast<long>(ra.bytes), y.begin())) {
       return false;
     }
-    if (a.bytes < x.size()) return true;
+    if (ra.bytes < x.size()) return true;
   }
 }
 

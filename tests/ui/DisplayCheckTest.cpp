@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
             "offscreen:size=800x600",
             "",
             ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 // DOSBox 0.74 draws through SDL 1.2, which has no Wayland: a Wayland session needs DISPLAY for
 // it, unless SDL_VIDEODRIVER names a driver other than X's.
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}},
                   false},
         DosBoxRow{"X", {{"DISPLAY", ":0"}}, false}, DosBoxRow{"NoSessionAtAll", {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace orvandel::ui
