@@ -88,14 +88,19 @@ struct Offences {
         {special, "Entries that are neither files nor folders"},
         {unreadable, "Folders that cannot be read"},
     };
+    // Appended piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
     std::string text;
     for (const Rule& rule : rules) {
       if (rule.names.empty()) continue;
       std::vector<std::string> shown;
       for (const std::string& name : rule.names) shown.push_back(platform::PrintableName(name));
-      text += (text.empty() ? "" : "\n") + std::string(rule.text) + ": " + ListedNames(shown);
+      if (!text.empty()) text += '\n';
+      text.append(rule.text).append(": ").append(ListedNames(shown));
     }
-    if (!cardLinks.empty()) text += (text.empty() ? "" : "\n") + LinkRefusal(cardLinks);
+    if (!cardLinks.empty()) {
+      if (!text.empty()) text += '\n';
+      text += LinkRefusal(cardLinks);
+    }
     return text;
   }
 };

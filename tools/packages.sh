@@ -11,8 +11,8 @@ ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fo
 # windows are read over, Weston to run them on Wayland, and FAT images mounted through
 # FUSE as cards.
 # shellcheck disable=SC2034  # used by the scripts that source this file
-ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format shellcheck
-  python3-pyflakes dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
+ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format clang-tidy
+  shellcheck python3-pyflakes dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
   dosfstools fusefat)
 
