@@ -3,8 +3,13 @@
 # Sourced by the scripts in tools/: installs the Debian packages that are missing and
 # configures and builds the build directories.
 
-# Everything a build needs.
-ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine librsvg2-bin)
+# Everything a build needs, the package's too: go-md2man makes the manual page, file and
+# dpkg-shlibdeps (dpkg-dev) find the libraries the package depends on.
+ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-wine librsvg2-bin
+  go-md2man file dpkg-dev)
+# What the program runs: F5 tries the game in DOSBox.
+# shellcheck disable=SC2034  # used by the scripts that source this file
+ORVANDEL_RUN_PACKAGES=(dosbox)
 # Only the tests need these: the peers the written files are tried on, the fuzzer, the checks
 # of the code, the scripts and the Python helpers, the package with its files and a virtual X
 # server, the platform themes the windows' look is tried under, the accessibility bus the
@@ -12,7 +17,7 @@ ORVANDEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fo
 # FUSE as cards.
 # shellcheck disable=SC2034  # used by the scripts that source this file
 ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format clang-tidy
-  shellcheck python3-pyflakes dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
+  shellcheck python3-pyflakes lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
   dosfstools fusefat)
 

@@ -18,6 +18,7 @@
 #include "platform/Descriptor.h"
 #include "platform/ReadWrite.h"
 #include "platform/TemporaryEntries.h"
+#include "trial/DosBoxBinds.h"
 
 namespace orvandel {
 
@@ -132,7 +133,7 @@ void WriteTryFiles(const GameSettings& settings, const std::string& saveFolder,
       {kEmulatorConfigName,
        EmulatorConfigLines(settings, {saveFolder, folder + "/" + kMapperFileName})},
       {settings.GameName, LaunchScriptLines(settings)},
-      {kMapperFileName, MapperLines(settings)},
+      {kMapperFileName, TryMapperLines(settings)},
   };
   const platform::Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) {

@@ -51,7 +51,8 @@ class TryFolder {
 void RemoveFolderWhole(int base, const char* name, int folder);
 
 // Writes the three files of a try into folder, with the lines Save writes, except that
-// dosbox.conf mounts saveFolder as C: and names folder's mapper.txt by its absolute path.
+// dosbox.conf mounts saveFolder as C: and names folder's mapper.txt by its absolute path, and
+// mapper.txt binds the rest of the keyboard too (TryMapperLines).
 // They live only while DOSBox runs: written whole, not flushed to disk. Raises InvalidSettings
 // as Save does, or TryError.
 void WriteTryFiles(const GameSettings& settings, const std::string& saveFolder,

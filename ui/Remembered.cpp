@@ -2,6 +2,7 @@
 #include "ui/Remembered.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace orvandel::ui {
 namespace {
@@ -22,14 +23,17 @@ QString KeyName(Kept key) {
       return QStringLiteral("Folders/Unpack");
     case Kept::CopyFromCardFolder:
       return QStringLiteral("Folders/CopyFromCard");
+    case Kept::CardRootFolder:
+      return QStringLiteral("Folders/CardRoot");
   }
   return {};
 }
 
-// The Application points QSettings' user scope at ~/.config/orvandel, so this is
-// ~/.config/orvandel/orvandel.conf.
+// By its path: QSettings' own name for the user scope would be orvandel.ini.
 QSettings Store() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("orvandel"));
+  return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QStringLiteral("/orvandel/orvandel.conf"),
+                   QSettings::IniFormat);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ enum class Kept {
   ArchiveFolder,       // where an archive was last chosen
   UnpackFolder,        // where an archive was last unpacked into
   CopyFromCardFolder,  // where a game was last copied to from the card
+  CardRootFolder,      // where Other Folder… of the card chooser last chose a card root
 };
 
 // The value kept under key, or an empty text when none was.

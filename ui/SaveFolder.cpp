@@ -41,7 +41,8 @@ QString SaveFolder::TildePath() const { return HomeAsTilde(path_); }
 
 QString SaveFolder::ChooserStart() const {
   if (Named()) return path_;
-  return menuStart_ ? QDir::homePath() : QDir::currentPath();
+  // From the menu the current directory is the home folder, no game's folder.
+  return menuStart_ ? QString() : QDir::currentPath();
 }
 
 QString HomeAsTilde(const QString& path) {

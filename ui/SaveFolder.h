@@ -32,7 +32,8 @@ class SaveFolder {
   bool AsksFirst() const { return menuStart_ && !Named(); }
   // The named folder, the home folder written "~"; empty while none is named.
   QString TildePath() const;
-  // Where a folder chooser starts: the save folder as a path, the home folder on a menu start.
+  // Where a folder chooser starts when it kept none: the save folder as a path, none on a
+  // menu start.
   QString ChooserStart() const;
 
  private:

@@ -210,7 +210,8 @@ struct KeyCase {
   PadButton pad;
   const char* binding;
   Reader reader;
-  std::string saw;  // what SAW.TXT holds
+  std::string saw;            // what SAW.TXT holds
+  const char* key = nullptr;  // xdotool's name of a key no pad button uses, pressed instead
 };
 
 void PrintTo(const KeyCase& x, std::ostream* os) { *os << x.what; }
@@ -229,6 +230,9 @@ const KeyCase kKeyCases[] = {
     {"MinusBoundTo5", PadButton::Minus, "key_5", Reader::Choice, "5\r\n"},
     {"ABoundToEnter", PadButton::A, "key_enter", Reader::Bios, "\r"},
     {"BBoundToSpace", PadButton::B, "key_space", Reader::Bios, " "},
+    // The rest of the keyboard types as it does in DOSBox.
+    {"UnusedBTypesB", PadButton::A, nullptr, Reader::Choice, "B\r\n", "b"},
+    {"UnusedEscapeTypesEscape", PadButton::A, nullptr, Reader::Choice, "esc\r\n", "Escape"},
 };
 
 // The batch file's first lines: READY.TXT says DOS has started the game and is about to read a
@@ -269,7 +273,10 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
   RealDosBox dosBox("game");
   test::EnvironmentGuard onX({{"DISPLAY", x.Display()}, {"SDL_VIDEODRIVER", std::nullopt}});
   GameSettings s = test::FullSettings();
-  s.Binding(row.pad) = row.binding;
+  if (row.binding) s.Binding(row.pad) = row.binding;
+  // A pad button bound to nothing: its PC key must reach DOS as nothing, not as its letter.
+  const PadButton idle = row.pad == PadButton::Y ? PadButton::X : PadButton::Y;
+  s.Binding(idle).clear();
   if (row.reader == Reader::Choice) {
     WriteFile(dosBox.Save() / "RUN.BAT", ChoiceBatch());
   } else {
@@ -279,12 +286,16 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
         std::string(kReadyLines) + "key > C:\\KEY.TXT\r\nren C:\\KEY.TXT SAW.TXT\r\nexit\r\n");
   }
   s.GameExe = "RUN";
-  std::string pcKey;
-  for (const auto& legend : PadLegend(s)) {
-    if (legend.button == row.pad) pcKey = legend.pcKey;
-  }
-  ASSERT_EQ(pcKey.size(), 1u);
-  pcKey[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(pcKey[0])));
+  const auto pcKeyOf = [&](PadButton pad) {
+    std::string pcKey;
+    for (const auto& legend : PadLegend(s)) {
+      if (legend.button == pad) pcKey = legend.pcKey;
+    }
+    EXPECT_EQ(pcKey.size(), 1u);
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(pcKey[0]))));
+  };
+  const std::string pcKey = row.key ? row.key : pcKeyOf(row.pad);
+  const std::string idleKey = pcKeyOf(idle);
 
   GameTry game;
   game.Start(s, dosBox.Save().string());
@@ -294,13 +305,12 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
               xdotoolLog);
   ASSERT_EQ(window.status, 0) << window.out << "\nDOSBox said:\n" << dosBox.Log();
   const std::string id = window.out.substr(0, window.out.find('\n'));
-  // Once DOS runs the batch file its keyboard is read: one press. B is bound to nothing and
-  // must reach DOS as nothing.
+  // Once DOS runs the batch file its keyboard is read: one press, after the idle pad key.
   ASSERT_TRUE(test::Eventually([&] { return fs::exists(dosBox.Save() / "READY.TXT"); }))
       << "DOS never started the game\nDOSBox said:\n"
       << dosBox.Log();
   const Ran pressed =
-      Execute({"xdotool", "windowfocus", "--sync", id, "key", "b", pcKey}, xdotoolLog);
+      Execute({"xdotool", "windowfocus", "--sync", id, "key", idleKey, pcKey}, xdotoolLog);
   EXPECT_EQ(pressed.status, 0) << pressed.out;
   const fs::path saw = dosBox.Save() / "SAW.TXT";
   const TryOutcome outcome = game.Wait();

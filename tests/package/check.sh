@@ -58,11 +58,35 @@ zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'FOLDER' || fail "manual
 # 124: still running after three seconds, with the window up.
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Recommends)" = dosbox ] || fail "the package does not recommend dosbox"
-# The windows load their font from the files of fonts-wine.
-dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx fonts-wine ||
-  fail "the package does not depend on fonts-wine"
+# The windows load their font from the files of fonts-wine; the program links Qt 6 and libc,
+# which only dpkg-shlibdeps puts there.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for needed in fonts-wine libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
+  grep -qx "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
+done
+# Without a dpkg-shlibdeps that runs, the package build stops rather than leave them out: a
+# stand-in that cannot run comes first on PATH (CMake finds /usr/bin's whatever PATH says).
+config=$(dirname "$deb")/CPackConfig.cmake
+if [ -f "$config" ]; then
+  mkdir "$work/bin" "$work/no-shlibdeps"
+  printf '#!/bin/sh\nexit 127\n' >"$work/bin/dpkg-shlibdeps"
+  chmod +x "$work/bin/dpkg-shlibdeps"
+  status=0
+  PATH=$work/bin:$PATH cpack --config "$config" -B "$work/no-shlibdeps" >"$work/cpack.log" 2>&1 ||
+    status=$?
+  if [ "$status" -eq 0 ] || ! grep -q "install the Debian package dpkg-dev" "$work/cpack.log" ||
+    [ -n "$(find "$work/no-shlibdeps" -name '*.deb')" ]; then
+    fail "without dpkg-shlibdeps the package still built (status $status): $(cat "$work/cpack.log")"
+  fi
+fi
 zcat "$root/usr/share/man/man1/orvandel.1.gz" | grep -q 'ORVANDEL_DOSBOX' ||
   fail "the manual page does not name ORVANDEL_DOSBOX"
+# The manual page is the user's manual: each of its sections is one of the page's.
+manual=$(dirname "${BASH_SOURCE[0]}")/../../docs/manual.md
+page_sections=$(zcat "$root/usr/share/man/man1/orvandel.1.gz" | sed -n 's/^\.SH //p')
+while IFS= read -r section; do
+  grep -qxF -- "$section" <<<"$page_sections" || fail "the manual page lacks the section $section"
+done < <(sed -n 's/^## //p' "$manual" | tr -d '`')
 mkdir "$work/locked" && chmod 555 "$work/locked"
 mkdir "$work/unreadable" && chmod 333 "$work/unreadable"
 : >"$work/plain-file"

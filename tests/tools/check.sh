@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks tools/run in a copy of its files, with stand-ins on PATH that record a build or an
 # install being started: without a display it says so in one line, at once, and builds
-# nothing; with a platform or display chosen, or for --help and --version, it builds.
+# nothing; with a platform or display chosen, or for --help and --version, it builds; on a
+# bare system it installs what the build and F5 need.
 # Usage: check.sh SOURCE_DIR
 set -euo pipefail
 top=$(realpath "$1")
@@ -10,10 +11,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/tools" "$work/bin"
 cp "$top/tools/run" "$top/tools/packages.sh" "$work/tree/tools/"
-for tool in cmake apt-get sudo; do
+for tool in cmake sudo; do
   printf '#!/bin/sh\necho %s >>"%s/called"\nexit 1\n' "$tool" "$work" >"$work/bin/$tool"
 done
-printf '#!/bin/sh\necho "install ok installed"\n' >"$work/bin/dpkg-query"
+# apt-get updates, then refuses to install what it was asked for.
+printf '#!/bin/sh\necho apt-get "$*" >>"%s/called"\n[ "$*" = "-o DPkg::Lock::Timeout=300 update -qq" ]\n' \
+  "$work" >"$work/bin/apt-get"
+# Everything is installed, unless NOTHING_INSTALLED is set.
+# shellcheck disable=SC2016  # expanded by the stand-in
+printf '#!/bin/sh\n[ -n "$NOTHING_INSTALLED" ] || echo "install ok installed"\n' >"$work/bin/dpkg-query"
 chmod +x "$work/bin/"*
 no_display="orvandel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"
 
@@ -52,6 +58,18 @@ for row in "${cases[@]}"; do
   fi
   if [ "$got" != "$expected" ]; then
     echo "FAIL: tools/run $args: $got, not $expected; stderr: $(cat "$work/err")" >&2
+    failures=$((failures + 1))
+  fi
+done
+# On a system without them, it installs DOSBox with the build's packages: F5 needs it. As root
+# apt-get is asked for them; an ordinary user without sudo is told them.
+rm -f "$work/called"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$work/bin:$PATH" NOTHING_INSTALLED=1 DISPLAY=:0 \
+  bash "$work/tree/tools/run" >"$work/out" 2>"$work/err" </dev/null || true
+asked=$(grep "install" "$work/called" "$work/err" 2>/dev/null || true)
+for package in dosbox qt6-base-dev dpkg-dev; do
+  if ! grep -qw -- "$package" <<<"$asked"; then
+    echo "FAIL: tools/run on a bare system does not install $package: $asked" >&2
     failures=$((failures + 1))
   fi
 done

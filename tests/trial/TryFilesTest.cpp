@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The files of a try beside the golden files of Save: only the places dosbox.conf names move.
+// The files of a try beside the golden files of Save: only the places dosbox.conf names move,
+// and mapper.txt binds the rest of the keyboard as DOSBox does.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
 #include <cerrno>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,6 +37,37 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   EXPECT_EQ(at, text.size()) << "the last line has no LF";
   return lines;
+}
+
+// The binds of a mapper file's lines: event and bind, one pair per quoted bind.
+std::set<std::pair<std::string, std::string>> Binds(const std::vector<std::string>& lines) {
+  std::set<std::pair<std::string, std::string>> binds;
+  for (const std::string& line : lines) {
+    const std::string event = line.substr(0, line.find(' '));
+    for (auto open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+      const auto close = line.find('"', open + 1);
+      binds.emplace(event, line.substr(open + 1, close - open - 1));
+      open = close;
+    }
+  }
+  return binds;
+}
+
+// A try's mapper.txt: the save's lines as they are, then every bind of DOSBox's own (as its
+// mapper saves them for a clean home) but those of the keys the save's lines give the pad.
+void ExpectTryMapper(const std::string& written, const std::string& saved) {
+  const std::vector<std::string> lines = Lines(written);
+  const std::vector<std::string> pad = Lines(saved);
+  ASSERT_GE(lines.size(), pad.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + pad.size()), pad);
+  std::set<std::string> padKeys;
+  for (const auto& bind : Binds(pad)) padKeys.insert(bind.second);
+  std::set<std::pair<std::string, std::string>> expected;
+  for (const auto& bind : Binds(Lines(Fixture("trial/dosbox_default_binds.map")))) {
+    if (!padKeys.contains(bind.second)) expected.insert(bind);
+  }
+  EXPECT_EQ(padKeys.size(), 14u);
+  EXPECT_EQ(Binds(std::vector<std::string>(lines.begin() + pad.size(), lines.end())), expected);
 }
 
 struct SaveFolder {
@@ -84,7 +117,7 @@ TEST_P(TryFiles, AreSavesFilesWithTheMountAndTheMapperFilePointingHere) {
     }
   }
   EXPECT_EQ(ReadFile(tryFolder / "keen.gpe"), Fixture(golden + "keen.gpe"));
-  EXPECT_EQ(ReadFile(tryFolder / "mapper.txt"), Fixture(golden + "mapper.txt"));
+  ExpectTryMapper(ReadFile(tryFolder / "mapper.txt"), Fixture(golden + "mapper.txt"));
   EXPECT_EQ(test::Names(tryFolder),
             (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
   EXPECT_TRUE(test::Names(save).empty());
@@ -125,7 +158,7 @@ TEST(TryFiles, AreWrittenWithoutAFlushToDisk) {
   if (status == 99) GTEST_SKIP() << "system calls cannot be filtered here";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(tryFolder / "keen.gpe"), Fixture("output/golden/full/keen.gpe"));
-  EXPECT_EQ(ReadFile(tryFolder / "mapper.txt"), Fixture("output/golden/full/mapper.txt"));
+  ExpectTryMapper(ReadFile(tryFolder / "mapper.txt"), Fixture("output/golden/full/mapper.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the error box, and reads back what the save wrote.
 #include <sys/resource.h>
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,8 +19,11 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -727,14 +731,96 @@ class MainWindowTest : public QObject, protected WindowDriver {
     QVERIFY(!Window()->isVisible());
   }
 
-  // The manual is the README, in a window of its own; About gives the version and the licence.
+  // F1 shows the user's manual rendered, in a window of its own: every heading as a heading,
+  // every picture, every character of the text as written. About gives the version and the
+  // licence.
   void helpShowsTheManualAndAbout() {
     Find<QAction>(Window(), "ManualAction")->trigger();
     auto* manual = Find<QTextBrowser>(Window(), "ManualWindow");
     QVERIFY(manual->isWindow());
     QVERIFY(manual->isVisible() || !QGuiApplication::primaryScreen());
-    QVERIFY(manual->toPlainText().contains(
-        QStringLiteral("Orvandel prepares one DOS game at a time for the DOSBox emulator")));
+    const QTextDocument* document = manual->document();
+    const QString shown = manual->toPlainText();
+
+    // The source as written, read apart from the program: its headings, pictures and the text
+    // the reader must show, fenced lines and code spans included.
+    const QStringList source = QString::fromStdString(Fixture("../docs/manual.md")).split('\n');
+    QList<std::pair<int, QString>> headings;
+    QStringList pictures, text;
+    bool fenced = false;
+    for (const QString& line : source) {
+      if (line.startsWith(QLatin1String("```"))) {
+        fenced = !fenced;
+      } else if (fenced) {
+        text << line;
+      } else if (const auto heading = QRegularExpression(QStringLiteral("^(#+) (.*)$")).match(line);
+                 heading.hasMatch()) {
+        headings.append({int(heading.capturedLength(1)), heading.captured(2).remove('`')});
+      } else if (const auto picture =
+                     QRegularExpression(QStringLiteral("^!\\[.*\\]\\((.*)\\)$")).match(line);
+                 picture.hasMatch()) {
+        pictures << picture.captured(1);
+      } else if (!line.startsWith(QLatin1String("<!--"))) {
+        text << QString(line).remove('`').remove(QRegularExpression(QStringLiteral("^ *- ")));
+      }
+    }
+    QVERIFY(headings.size() > 20 && pictures.size() >= 7);
+
+    // A heading stands out as laid out, not only in its format: the windows' bitmap font has
+    // one size and no bold.
+    manual->resize(760, 640);
+    document->documentLayout()->documentSize();  // lays the text out
+    const auto lineHeight = [](const QTextBlock& block) {
+      return block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).height() : 0.0;
+    };
+    double body = 0;
+    QMap<QString, std::pair<int, double>> shownHeadings;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      if (block.blockFormat().headingLevel() > 0) {
+        shownHeadings[block.text()] = {block.blockFormat().headingLevel(), lineHeight(block)};
+      } else if (body == 0 && !block.text().isEmpty()) {
+        body = lineHeight(block);
+      }
+    }
+    QVERIFY(body > 0);
+    for (const auto& [level, heading] : headings) {
+      QVERIFY2(shownHeadings.contains(heading), qPrintable(heading));
+      QCOMPARE(shownHeadings[heading].first, level);
+      QVERIFY2(shownHeadings[heading].second > body,
+               qPrintable(QStringLiteral("%1: %2, text %3")
+                              .arg(heading)
+                              .arg(shownHeadings[heading].second)
+                              .arg(body)));
+    }
+
+    // Each picture is the file of docs/, decoded.
+    QStringList shownPictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        if (fragment.fragment().charFormat().isImageFormat()) {
+          shownPictures << fragment.fragment().charFormat().toImageFormat().name();
+        }
+      }
+    }
+    QCOMPARE(shownPictures, pictures);
+    for (const QString& picture : pictures) {
+      const QVariant loaded = manual->loadResource(QTextDocument::ImageResource, QUrl(picture));
+      const QImage image = QImage::fromData(loaded.toByteArray());
+      const QImage file(QStringLiteral(ORVANDEL_TEST_SOURCE_DIR "/../docs/") + picture);
+      QVERIFY2(!file.isNull() && image == file, qPrintable(picture));
+    }
+
+    // Every character: each line of text shows, its markup characters kept, where the reader
+    // may only have reflowed it; nothing of the pictures or comments shows as text.
+    QString flowed = shown;
+    flowed.replace(QChar::LineSeparator, ' ').replace('\n', ' ');
+    for (const QString& line : text) {
+      QVERIFY2(flowed.contains(line.trimmed()), qPrintable(line));
+    }
+    QVERIFY(shown.contains(QStringLiteral("as in Orvandel - ~/gp2x/doom*, marks")));
+    for (const char* markup : {"![", "](", "<!--", "```"}) {
+      QVERIFY2(!shown.contains(QLatin1String(markup)), markup);
+    }
     QString about;
     ModalWatch watch([&](QWidget* modal) {
       about = static_cast<QMessageBox*>(modal)->text();

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
@@ -203,6 +205,23 @@ DropSeen Drop(QWidget* target, const QList<QUrl>& urls,
 }
 
 QUrl Url(const fs::path& path) { return QUrl::fromLocalFile(Path(path)); }
+
+// Calls seen each time a message box is shown, for as long as it lives.
+class BoxShownSpy : public QObject {
+ public:
+  explicit BoxShownSpy(std::function<void()> seen) : seen_(std::move(seen)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
 
 // HOME for the length of a test.
 class HomeAt {
@@ -530,15 +549,13 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     const fs::path folder = SaveFolder(Here() / "game", "full", edits);
     QStringList shownWhenBoxCame;
     QString titleWhenBoxCame;
-    QTimer spy;  // what the window shows while the box is up
-    connect(&spy, &QTimer::timeout, [&] {
-      if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) &&
-          shownWhenBoxCame.isEmpty()) {
+    // What the window shows when the box comes up, before anyone can answer it.
+    const BoxShownSpy spy([&] {
+      if (shownWhenBoxCame.isEmpty()) {
         shownWhenBoxCame = Shown();
         titleWhenBoxCame = Title();
       }
     });
-    spy.start(0);
     std::vector<Modal> modals = Answering({Path(folder)}, [&] {
       if (open == QLatin1String("FOLDER")) {
         RestartMainWindow({"orvandel", Path(folder)});
@@ -910,6 +927,83 @@ class OpenSaveTest : public QObject, protected WindowDriver {
         },
         true, 60);
     QCOMPARE(status, 0);
+  }
+
+  // Each chooser starts where it was last used for its purpose (Open and F5 choose a game's
+  // folder alike), kept in the program's configuration across windows, else in ~/gp2x.
+  void choosersStartWhereTheyWereLastUsedForTheirPurpose() {
+    const fs::path home = Here() / "home";
+    const HomeAt at(home);
+    const fs::path gp2x = home / "gp2x";
+    const fs::path doom = SaveFolder(gp2x / "doom", "full");
+    const fs::path keen = gp2x / "keen";
+    fs::create_directories(keen);
+    const EnvironmentGuard noDosBox({{"ORVANDEL_DOSBOX", (Here() / "no-dosbox").string()}});
+    RestartMainWindow({"orvandel", "--from-menu"});
+    const auto startOf = [&](QKeyCombination keys, const QString& answer = {}) {
+      const std::vector<Modal> modals =
+          Answering({answer}, [&] { Press(keys); }, {QMessageBox::Discard});
+      return modals.empty() || !modals[0].chooser ? QStringLiteral("no chooser") : modals[0].start;
+    };
+    const QKeyCombination open = Qt::CTRL | Qt::Key_O, saveIn = Qt::CTRL | Qt::SHIFT | Qt::Key_S;
+    QCOMPARE(startOf(open, Path(doom)), Path(gp2x));
+    QCOMPARE(startOf(saveIn, Path(keen)), Path(doom));  // none kept: the save folder
+    QCOMPARE(startOf(open), Path(doom));
+
+    RestartMainWindow({"orvandel", "--from-menu"});
+    QCOMPARE(startOf(open), Path(doom));
+    QCOMPARE(startOf(saveIn), Path(keen));
+    QCOMPARE(startOf(Qt::Key_F5), Path(doom));
+    const std::string kept =
+        ReadFile(fs::path(std::getenv("XDG_CONFIG_HOME")) / "orvandel" / "orvandel.conf");
+    for (const std::string& line : {"Open=" + doom.string(), "SaveIn=" + keen.string()}) {
+      QVERIFY2(kept.find(line + "\n") != std::string::npos, kept.c_str());
+    }
+    // A kept folder that is gone is passed over.
+    fs::remove_all(doom);
+    QCOMPARE(startOf(open), Path(gp2x));
+    fs::remove_all(gp2x);
+    QCOMPARE(startOf(open), Path(home));
+  }
+
+  // The file list's size, type and date columns show their texts whole at the chooser's own
+  // size: Qt's default width cut "582 bytes" to "582...tes".
+  void choosersShowFileSizesWhole() {
+    WriteFile(Here() / "notes.txt", std::string(582, 'n'));
+    QString size;
+    QList<int> short_;
+    QTimer look;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&look, &QTimer::timeout, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      auto* view = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+      QAbstractItemModel* model = view ? view->model() : nullptr;
+      QModelIndex file;
+      for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex name = model->index(row, 0, view->rootIndex());
+        if (name.data().toString() == QLatin1String("notes.txt")) file = name;
+      }
+      if (!file.isValid() && waited.elapsed() < 10000) return;
+      if (file.isValid()) {
+        size = file.siblingAtColumn(1).data().toString();
+        // The item's text and the margins the view's style paints beside it.
+        const int margins =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int column = 1; column < model->columnCount(); ++column) {
+          const QString text = file.siblingAtColumn(column).data().toString();
+          if (view->columnWidth(column) < view->fontMetrics().horizontalAdvance(text) + margins) {
+            short_ << column;
+          }
+        }
+      }
+      chooser->reject();
+    });
+    look.start(20);
+    Press(Qt::CTRL | Qt::Key_O);
+    QCOMPARE(size, QStringLiteral("582 bytes"));
+    QCOMPARE(short_, QList<int>());
   }
 
   // The folder chooser's history is kept under the program's own name, not Qt's.

@@ -129,7 +129,7 @@ class TryWindowTest : public QObject, protected WindowDriver {
   }
 
   // The stub was given golden/full's files as a try writes them for that save folder: what
-  // Save writes, but for the mapper file's place and the mounted folder.
+  // Save writes, but for the mapper file's place, the mounted folder and the keyboard's binds.
   void TheTryGotFullsFiles(const fs::path& saveFolder) const {
     QVERIFY(fs::exists(Record("folder")));
     const std::string folder = FileLines(Record("folder")).at(0);
@@ -142,10 +142,11 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QCOMPARE(ReadFile(Record("files/dosbox.conf")),
              GoldenWith("full/dosbox.conf", {mapperLine, QStringLiteral("48:mount C \"@\"")},
                         saveFolder.string()));
-    for (const char* file : {"keen.gpe", "mapper.txt"}) {
-      QCOMPARE(ReadFile(Record("files") / file),
-               Fixture(std::string("output/golden/full/") + file));
-    }
+    QCOMPARE(ReadFile(Record("files/keen.gpe")), Fixture("output/golden/full/keen.gpe"));
+    // The pad's lines as Save writes them, then the rest of the keyboard (tests/trial).
+    const std::string mapper = ReadFile(Record("files/mapper.txt"));
+    QVERIFY(mapper.starts_with(Fixture("output/golden/full/mapper.txt")));
+    QVERIFY(mapper.find("\nkey_b \"key 98\"\n") != std::string::npos);
   }
 
  private slots:
@@ -236,6 +237,8 @@ class TryWindowTest : public QObject, protected WindowDriver {
     QVERIFY(rows.contains(QStringLiteral("A — press M — Enter")));
     QVERIFY(rows.contains(QStringLiteral("B — press N — nothing")));
     QVERIFY(rows.contains(QStringLiteral("U — press A — Up arrow")));
+    QCOMPARE(legend->findChild<QLabel*>(QStringLiteral("LegendOthers"))->text(),
+             QStringLiteral("Every other key types as usual."));
 
     // Beside the main window where the screen has room for both, and on the screen always.
     const QRect main = Window()->frameGeometry(), beside = legend->frameGeometry();

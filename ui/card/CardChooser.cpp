@@ -58,8 +58,8 @@ CardChooser::CardChooser(const QString& lastRoot, QWidget* parent) : QDialog(par
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemActivated, buttons, &QDialogButtonBox::accepted);
   connect(other, &QPushButton::clicked, this, [this, lastRoot] {
-    const QString root = ChooseFolder(this, QStringLiteral("Card Root"),
-                                      lastRoot.isEmpty() ? QDir::homePath() : lastRoot);
+    const QString root =
+        ChooseFolder(this, QStringLiteral("Card Root"), Kept::CardRootFolder, lastRoot);
     if (root.isEmpty()) return;
     root_ = root;
     accept();

@@ -42,6 +42,10 @@ LegendWindow::LegendWindow(const std::vector<PadLegendRow>& rows, QWidget& mainW
     label->setAccessibleName(line);
     layout->addWidget(label);
   }
+  layout->addSpacing(4);
+  auto* others = new QLabel(QStringLiteral("Every other key types as usual."), this);
+  others->setObjectName(QStringLiteral("LegendOthers"));
+  layout->addWidget(others);
   PlaceBeside(mainWindow);
 }
 

@@ -56,8 +56,8 @@ bool MainWindow::SaveBeforeCopy() {
 void MainWindow::SaveGameConfigIn() {
   // Settings that would be refused are refused before the user picks a folder for them.
   const GameSettings settings = SettingsToSave();
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Save Game Config In"), saveFolder_.ChooserStart());
+  const QString folder = ChooseFolder(this, QStringLiteral("Save Game Config In"),
+                                      Kept::SaveInFolder, saveFolder_.ChooserStart());
   if (folder.isEmpty() || !MaySaveOver(folder)) return;
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
     throw FolderError("save in", folder, std::strerror(error));
@@ -103,8 +103,8 @@ bool MainWindow::MaySaveOver(const QString& folder) const {
 }
 
 void MainWindow::OpenGameConfig() {
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Open Game Config"), saveFolder_.ChooserStart());
+  const QString folder = ChooseFolder(this, QStringLiteral("Open Game Config"), Kept::OpenFolder,
+                                      saveFolder_.ChooserStart());
   if (folder.isEmpty()) return;
   if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) OpenFolder(folder);
 }

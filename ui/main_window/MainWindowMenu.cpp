@@ -2,11 +2,12 @@
 // The menu bar, and the manual and About windows behind its Help menu.
 #include <QAction>
 #include <QApplication>
-#include <QFile>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 #include "ui/ErrorBox.h"
 #include "ui/TopLevelHandler.h"
@@ -74,21 +75,19 @@ void MainWindow::Quit() { close(); }
 
 void MainWindow::ShowManual() {
   if (!manual_) {
-    // The README, as the project's page shows it, less its pictures of the windows.
-    QFile readme(QStringLiteral(":/manual/README.md"));
-    readme.open(QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(readme.readAll());
-    text.remove(
-        QRegularExpression(QStringLiteral("^!\\[[^\\n]*\\n"), QRegularExpression::MultilineOption));
     auto* browser = new QTextBrowser(this);
     browser->setWindowFlag(Qt::Window);
     browser->setObjectName(QStringLiteral("ManualWindow"));
     browser->setWindowTitle(QStringLiteral("Orvandel Manual"));
     browser->setAccessibleName(QStringLiteral("Orvandel Manual"));
-    browser->setOpenLinks(false);  // its links lead to the source folder's files
-    browser->setFont(QApplication::font());
-    browser->setMarkdown(text);
-    browser->resize(640, 560);
+    browser->setOpenLinks(false);
+    // Text to read, in the desktop's font: the windows' bitmap font has one size and no bold,
+    // so headings would look like the text around them.
+    browser->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    // From its resource, so that its pictures are found beside it.
+    browser->setSource(QUrl(QStringLiteral("qrc:/manual/manual.md")),
+                       QTextDocument::MarkdownResource);
+    browser->resize(760, 640);
     manual_ = browser;
   }
   manual_->show();

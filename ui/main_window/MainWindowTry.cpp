@@ -18,8 +18,9 @@ std::string MainWindow::SaveFolderPath() {
 }
 
 bool MainWindow::TryFolderChosen() {
-  const QString folder =
-      ChooseFolder(this, QStringLiteral("Try on This Computer"), saveFolder_.ChooserStart());
+  // A game's folder, as Open Game Config chooses one.
+  const QString folder = ChooseFolder(this, QStringLiteral("Try on This Computer"),
+                                      Kept::OpenFolder, saveFolder_.ChooserStart());
   if (folder.isEmpty()) return false;
   // The try only reads the folder: one this user may not write is tried as it stands.
   if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
