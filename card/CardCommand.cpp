@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/CardCommand.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
@@ -19,6 +23,39 @@ void Say(std::FILE* err, const std::string& text) {
     at = end + 1;
   }
 }
+
+// Set from a signal handler, so a flag of the process.
+volatile std::sig_atomic_t stopAsked = 0;
+
+void AskStop(int) { stopAsked = 1; }
+
+// While the copy runs, SIGINT and SIGTERM are Cancel: the files written so far are finished and
+// named, the one being written abandoned with its temporary, and the message said. Once each: a
+// second one ends the program as it would have (a later copy clears what that leaves).
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    stopAsked = 0;
+    struct sigaction stop {};
+    stop.sa_handler = AskStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESETHAND | SA_RESTART;
+    ::sigaction(SIGINT, &stop, &int_);
+    ::sigaction(SIGTERM, &stop, &term_);
+  }
+  ~StopOnSignals() {
+    ::sigaction(SIGINT, &int_, nullptr);
+    ::sigaction(SIGTERM, &term_, nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+  bool Asked() const { return stopAsked != 0; }
+
+ private:
+  struct sigaction int_ {
+  }, term_{};
+};
 
 }  // namespace
 
@@ -41,11 +78,15 @@ int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool 
     for (const CardQuestion& question : plan.questions) Say(err, "warning: " + question.text);
     CopyOptions options;
     options.replaceChanged = replace;
+    const StopOnSignals signals;
+    options.cancelled = [&signals] { return signals.Asked(); };
     const bool terminal = ::isatty(::fileno(err)) == 1;
     if (terminal) {
       options.progress = [err](const CardProgress& p) {
-        std::fprintf(err, "\r\033[Kcopying %zu of %zu files, %s of %s%s%s", p.filesDone + 1,
-                     p.filesTotal, ByteText(p.bytesDone).c_str(), ByteText(p.bytesTotal).c_str(),
+        // filesDone counts the files written: the one being written is the next.
+        std::fprintf(err, "\r\033[Kcopying %zu of %zu files, %s of %s%s%s",
+                     std::min(p.filesDone + 1, p.filesTotal), p.filesTotal,
+                     ByteText(p.bytesDone).c_str(), ByteText(p.bytesTotal).c_str(),
                      p.current.empty() ? "" : ": ", p.current.c_str());
         std::fflush(err);
       };
@@ -57,13 +98,13 @@ int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool 
                    " (--replace replaces them)");
     }
     Say(err, EndMessage(plan, result));
-    return 0;
+    return result.cancelled ? 1 : 0;
   } catch (const CardRefused& refused) {
     Say(err, refused.what());
   } catch (const CardCopyFailed& failed) {
     if (::isatty(::fileno(err)) == 1) std::fputs("\r\033[K", err);
     Say(err, failed.what());
-    Say(err, failed.CopiedSentence());
+    Say(err, failed.WhatIsLeft());
   }
   return 1;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/CardCopy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +15,11 @@
 #include <set>
 #include <utility>
 
+#include "card/CardSource.h"
 #include "output/Replacement.h"
 #include "platform/Descriptor.h"
 #include "platform/ReadWrite.h"
+#include "platform/TemporaryEntries.h"
 
 namespace orvandel::card {
 
@@ -32,7 +35,8 @@ std::string Reason(int err) { return std::strerror(err); }
 
 // Written before a batch is made durable, verified and named, at most: Cancel waits for the
 // batch, its small files are held in memory for the read-back, and each of its files holds
-// one descriptor (and each of its folders one) until its rename, well within the usual 1024.
+// two descriptors, its source and its temporary (and each of its folders one) until its
+// rename, well within the usual 1024.
 constexpr std::uint64_t kBatchBytes = 32 << 20;
 constexpr std::size_t kBatchFiles = 256;
 constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
@@ -44,8 +48,14 @@ constexpr std::size_t kHeldBytes = kBatchBytes + kChunk;
 // copied only then; until then the card holds each of them whole or not at all.
 class BatchCopy {
  public:
-  BatchCopy(const OpenedFolder& folder, const CopyOptions& options, CardProgress& progress)
-      : folder_(folder), options_(options), progress_(progress), out_(kChunk), back_(kChunk + 1) {
+  BatchCopy(int saveFolder, const OpenedFolder& folder, const CopyOptions& options,
+            CardProgress& progress)
+      : saveFolder_(saveFolder),
+        folder_(folder),
+        options_(options),
+        progress_(progress),
+        out_(kChunk),
+        back_(kChunk) {
     run_.FollowNoLinks();  // below the card root
   }
   BatchCopy(const BatchCopy&) = delete;
@@ -62,10 +72,13 @@ class BatchCopy {
   // Writes the file's temporary, not yet flushed. Empty on success, else the message.
   std::string Add(const CardFile& file) {
     const std::string failed = "While copying to " + file.target + ": ";
-    const platform::Descriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source) return "While reading " + file.source + ": " + Reason(errno);
+    platform::Descriptor source;
+    if (std::string why = OpenSource(saveFolder_, file.source, file.size, source); !why.empty()) {
+      return SourceFailed(file, why);
+    }
     Pending& pending = batch_.emplace_back();
     pending.file = &file;
+    pending.source = std::move(source);
     Replacement& replacement = pending.replacement;
     const std::size_t slash = file.relative.rfind('/');
     const OpenedFolder* directory = &folder_;
@@ -85,7 +98,7 @@ class BatchCopy {
       return failed + begun.reason;
     }
     RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
-    if (std::string error = Write(source.get(), pending, failed); !error.empty()) {
+    if (std::string error = Write(pending, failed); !error.empty()) {
       return error;
     }
     if (auto finished = FinishReplace(replacement, {}, false)) return failed + finished.reason;
@@ -150,9 +163,10 @@ class BatchCopy {
  private:
   struct Pending {
     const CardFile* file = nullptr;
+    platform::Descriptor source;  // the file the plan saw, read through nothing else
     Replacement replacement;
     bool held = false;  // the whole file is in held_, from heldAt
-    std::size_t heldAt = 0, size = 0;
+    std::size_t heldAt = 0;
   };
 
   // Each file system the batch's folders are on (one, unless a folder of the card is a link).
@@ -167,42 +181,62 @@ class BatchCopy {
     return flushed;
   }
 
-  // A file that fits the buffer is read into the batch's held bytes, where the read-back
-  // finds it and then reads only the card. The batch's bounds bound them, in one buffer for the
-  // whole copy.
-  std::string Write(int source, Pending& pending, const std::string& failed) {
+  static std::string SourceFailed(const CardFile& file, const std::string& why) {
+    return "While reading " + file.source.path + " in the save folder: " + why + ".";
+  }
+
+  // Exactly the size the plan saw, and then the end: a file that grew or shrank since is
+  // refused, not copied cut or padded.
+  static std::string ReadChunk(const CardFile& file, int fd, char* into, std::size_t size,
+                               bool last) {
+    const auto read = platform::ReadInto(fd, into, size);
+    if (read.error) return SourceFailed(file, Reason(read.error));
+    char past;
+    if (read.bytes != size || (last && platform::ReadInto(fd, &past, 1).bytes != 0)) {
+      return SourceFailed(file, "its size changed while it was copied");
+    }
+    return {};
+  }
+
+  // A file that fits a chunk is read into the batch's held bytes, where the read-back finds it
+  // and then reads only the card. The batch's bounds bound them, in one buffer for the whole
+  // copy.
+  std::string Write(Pending& pending, const std::string& failed) {
     const CardFile& file = *pending.file;
     Replacement& replacement = pending.replacement;
     char* buffer = out_.data();
-    if (options_.verify && heldBytes_ + kChunk <= kHeldBytes) {
+    if (options_.verify && file.size <= kChunk && heldBytes_ + file.size <= kHeldBytes) {
       if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
       buffer = held_.get() + heldBytes_;
+      pending.held = true;
+      pending.heldAt = heldBytes_;
     }
-    for (bool first = true;; first = false) {
-      const auto read = platform::ReadInto(source, buffer, kChunk);
-      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
-      if (read.bytes > 0) {
+    std::uint64_t left = file.size;
+    do {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      left -= size;
+      if (auto error = ReadChunk(file, pending.source.get(), buffer, size, left == 0);
+          !error.empty()) {
+        return error;
+      }
+      if (size > 0) {
         if (options_.beforeWrite) options_.beforeWrite();
-        if (const int err = platform::WriteAll(replacement.handle.get(), buffer, read.bytes)) {
+        if (const int err = platform::WriteAll(replacement.handle.get(), buffer, size)) {
           return failed + Reason(err);
         }
-        progress_.bytesDone += read.bytes;
+        progress_.bytesDone += size;
         if (options_.progress) options_.progress(progress_);
       }
-      if (read.bytes == kChunk) continue;
-      if (first && buffer != out_.data()) {
-        pending.held = true;
-        pending.heldAt = heldBytes_;
-        pending.size = read.bytes;
-        heldBytes_ += read.bytes;
-      }
-      return {};
-    }
+    } while (left > 0);
+    if (pending.held) heldBytes_ += file.size;
+    return {};
   }
 
   // Dropped from the cache, then read through a descriptor of its own (a FUSE driver may
   // answer the writing one from its buffers), so the bytes come from the card; a file too large
-  // to be held is read again from the save folder, from the cache as the write just read it.
+  // to be held is read again through its source's descriptor, from the cache as the write just
+  // read it. Exactly the source's bytes are compared, chunk by chunk, and then the card's file
+  // must end there.
   std::string Verify(Pending& pending) {
     const CardFile& file = *pending.file;
     Replacement& replacement = pending.replacement;
@@ -213,30 +247,40 @@ class BatchCopy {
                               replacement.temporary);
     }
     const bool held = pending.held;
-    const platform::Descriptor source(held ? -1
-                                           : ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!held && !source) return "While reading " + file.source + ": " + Reason(errno);
+    if (!held && ::lseek(pending.source.get(), 0, SEEK_SET) != 0) {
+      return SourceFailed(file, Reason(errno));
+    }
     const platform::Descriptor card(
         ::openat(replacement.directoryFd, replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!card) return failed + Reason(errno);
     (void)::posix_fadvise(card.get(), 0, 0, POSIX_FADV_DONTNEED);
+    const std::string differs = file.relative +
+                                " on the card differs from the save folder's after writing: the "
+                                "card or its reader may be failing";
+    std::uint64_t left = file.size;
     for (;;) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      left -= size;
       const char* bytes = held ? held_.get() + pending.heldAt : out_.data();
-      const auto read = held ? platform::ReadResult{pending.size, 0}
-                             : platform::ReadInto(source.get(), out_.data(), out_.size());
-      if (read.error) return "While reading " + file.source + ": " + Reason(read.error);
-      // One byte more than the source gave: a longer file on the card shows.
-      const auto back = platform::ReadInto(card.get(), back_.data(), read.bytes + 1);
-      if (back.error) return failed + Reason(back.error);
-      if (back.bytes != read.bytes || !std::equal(bytes, bytes + read.bytes, back_.data())) {
-        return file.relative +
-               " on the card differs from the save folder's after writing: the card or its "
-               "reader may be failing";
+      if (!held) {
+        if (auto error = ReadChunk(file, pending.source.get(), out_.data(), size, left == 0);
+            !error.empty()) {
+          return error;
+        }
       }
-      if (held || read.bytes < out_.size()) return {};
+      const auto back = platform::ReadInto(card.get(), back_.data(), size);
+      if (back.error) return failed + Reason(back.error);
+      if (back.bytes != size || !std::equal(bytes, bytes + size, back_.data())) return differs;
+      if (left == 0) break;
     }
+    char past;
+    const auto end = platform::ReadInto(card.get(), &past, 1);
+    if (end.error) return failed + Reason(end.error);
+    if (end.bytes != 0) return differs;
+    return {};
   }
 
+  const int saveFolder_;
   const OpenedFolder& folder_;
   const CopyOptions& options_;
   CardProgress& progress_;
@@ -251,6 +295,32 @@ class BatchCopy {
   std::size_t heldBytes_ = 0;  // of the batch, in held_
   std::size_t renamed_ = 0;    // of the batch, at its last commit
 };
+
+// The temporaries of copies that were killed, anywhere in the game's folder on the card: a
+// later copy may not write into the folder that holds them. Links are not followed.
+void RemoveKilledCopies(int dir, int depth = 0) {
+  (void)platform::RemoveLeftovers(dir, kTemporaryShape, platform::EntryKind::File);
+  constexpr int kDeepest = 32;  // FAT's paths end well before
+  if (depth == kDeepest) return;
+  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (!entries) {
+    if (copy >= 0) ::close(copy);
+    return;
+  }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsTemporaryName(name)) continue;
+    if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) folders.emplace_back(name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : folders) {
+    const platform::Descriptor inner(
+        ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (inner) RemoveKilledCopies(inner.get(), depth + 1);
+  }
+}
 
 bool Written(const CardFile& file, bool replaceChanged) {
   switch (file.state) {
@@ -272,6 +342,33 @@ std::string CardCopyFailed::CopiedSentence() const {
   std::string text = Sentence(copied_, " was copied", " were copied");
   if (!notCopied_.empty()) text += "; " + Sentence(notCopied_, " was not", " were not");
   return text + ".";
+}
+
+std::string CardCopyFailed::WhatIsLeft() const {
+  return standing_.empty() ? CopiedSentence() : standing_ + " " + CopiedSentence();
+}
+
+std::string Standing(const CardPlan& plan, const std::vector<std::string>& notCopied) {
+  if (notCopied.empty()) return plan.gameName + " is complete on the card.";
+  const std::string incomplete = plan.gameName + " is not complete on the card: ";
+  const std::string again = " Copy to Card again to finish.";
+  const auto script =
+      std::find_if(plan.files.begin() + static_cast<long>(plan.gameOwnFiles), plan.files.end(),
+                   [&](const CardFile& file) { return file.source.path == plan.launchScript; });
+  if (script != plan.files.end() &&
+      std::find(notCopied.begin(), notCopied.end(), script->relative) != notCopied.end()) {
+    if (script->state == CardFile::State::New) {
+      return incomplete + "its launch script was not copied, so the handheld does not show it." +
+             again;
+    }
+    return incomplete +
+           "its new launch script was not copied, so the handheld still starts the game with "
+           "the card's earlier one." +
+           again;
+  }
+  const std::size_t n = notCopied.size();
+  return incomplete + std::to_string(n) + (n == 1 ? " file was" : " files were") +
+         " not copied, so it may not start." + again;
 }
 
 CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
@@ -312,13 +409,16 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
   for (const std::string& made : plan.newFolders) {
     if (options.beforeWrite) options.beforeWrite();
     if (CardWalk walk = WalkCard(root, made, "", true); !walk.failure.empty()) {
-      throw CardCopyFailed(walk.failure, {}, remaining(0));
+      throw CardCopyFailed(walk.failure, {}, remaining(0), Standing(plan, remaining(0)));
     }
   }
   CardWalk game = WalkCard(root, plan.destination, "", false);
-  if (!game.failure.empty()) throw CardCopyFailed(game.failure, {}, remaining(0));
+  if (!game.failure.empty()) {
+    throw CardCopyFailed(game.failure, {}, remaining(0), Standing(plan, remaining(0)));
+  }
   const OpenedFolder& folder = game.folder;
-  BatchCopy batch(folder, options, progress);
+  RemoveKilledCopies(folder.fd.get());
+  BatchCopy batch(plan.saveFolder ? plan.saveFolder->get() : -1, folder, options, progress);
   std::size_t batchFrom = 0;  // in toWrite: the batch's first file
   const auto commit = [&](std::size_t end) {
     const std::string error = batch.Commit();
@@ -329,7 +429,10 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
       result.copied.push_back(file.relative);
       ++(file.state == CardFile::State::New ? result.added : result.replaced);
     }
-    if (!error.empty()) throw CardCopyFailed(error, result.copied, remaining(batchFrom));
+    if (!error.empty()) {
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
+                           Standing(plan, remaining(batchFrom)));
+    }
   };
   std::size_t i = 0;
   for (; i < toWrite.size(); ++i) {
@@ -343,7 +446,8 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     progress.current = file.relative;
     if (options.progress) options.progress(progress);
     if (const std::string error = batch.Add(file); !error.empty()) {
-      throw CardCopyFailed(error, result.copied, remaining(batchFrom));
+      throw CardCopyFailed(error, result.copied, remaining(batchFrom),
+                           Standing(plan, remaining(batchFrom)));
     }
     ++progress.filesDone;
   }
@@ -357,7 +461,7 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
 std::string EndMessage(const CardPlan& plan, const CopyResult& result) {
   const std::string where = plan.destination.empty() ? "its root" : "in " + plan.destination;
   if (result.cancelled) {
-    std::string text = "The copy was cancelled. ";
+    std::string text = Standing(plan, result.notCopied) + " The copy was cancelled. ";
     text += result.copied.empty() ? std::string("No file was copied")
                                   : Sentence(result.copied, " is on the card", " are on the card");
     return text + " " + where + "; " + Sentence(result.notCopied, " is not.", " are not.");

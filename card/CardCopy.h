@@ -45,13 +45,20 @@ struct CopyResult {
 class CardCopyFailed : public std::runtime_error {
  public:
   CardCopyFailed(const std::string& message, std::vector<std::string> copied,
-                 std::vector<std::string> notCopied)
-      : std::runtime_error(message), copied_(std::move(copied)), notCopied_(std::move(notCopied)) {}
+                 std::vector<std::string> notCopied, std::string standing = {})
+      : std::runtime_error(message),
+        copied_(std::move(copied)),
+        notCopied_(std::move(notCopied)),
+        standing_(std::move(standing)) {}
   // "dosbox.conf and doom.gpe were copied; DOOM.WAD and 3 more were not."
   std::string CopiedSentence() const;
+  // Whether the game is complete on the card, then CopiedSentence: what the user is told
+  // after the failure itself.
+  std::string WhatIsLeft() const;
 
  private:
   std::vector<std::string> copied_, notCopied_;
+  std::string standing_;
 };
 
 // Writes the plan's files onto the card, each whole or not at all, as a save writes; makes
@@ -59,7 +66,13 @@ class CardCopyFailed : public std::runtime_error {
 // CardRefused when replacing would not fit.
 CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options);
 
-// "doom is on the card in dosbox/games/doom: 3 files replaced, 214 added, 2 kept."
+// "doom is on the card in dosbox/games/doom: 3 files replaced, 214 added, 2 kept."; after a
+// cancel, whether the game is complete on the card first.
 std::string EndMessage(const CardPlan& plan, const CopyResult& result);
+
+// After a copy cut short with those files not copied: "keen is not complete on the card: its
+// launch script was not copied, so the handheld does not show it. Copy to Card again to
+// finish."
+std::string Standing(const CardPlan& plan, const std::vector<std::string>& notCopied);
 
 }  // namespace orvandel::card

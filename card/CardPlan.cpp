@@ -36,11 +36,16 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + (dir.back() == '/' ? "" : "/") + name;
 }
 
-std::vector<std::string> ListNames(const std::string& dir, bool* unreadable = nullptr) {
+// The entries of a folder of the save, by its descriptor (-1: it could not be opened).
+std::vector<std::string> ListNamesAt(int fd, bool& unreadable) {
   std::vector<std::string> names;
-  DIR* entries = ::opendir(dir.c_str());
-  if (unreadable) *unreadable = !entries;
-  if (!entries) return names;
+  const int copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+  unreadable = !entries;
+  if (!entries) {
+    if (copy >= 0) ::close(copy);
+    return names;
+  }
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -105,9 +110,9 @@ struct Offences {
   }
 };
 
-// The card's file opened from its folder's descriptor, following no link and waiting on nothing.
-bool SameBytes(const std::string& a, int cardFolder, const std::string& b) {
-  const platform::Descriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+// The source as the plan saw it, and the card's file opened from its folder's descriptor,
+// following no link and waiting on nothing.
+bool SameBytes(const platform::Descriptor& fa, int cardFolder, const std::string& b) {
   const platform::Descriptor fb(
       ::openat(cardFolder, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
@@ -135,24 +140,28 @@ struct CardPlace {
 
 class Planner {
  public:
-  Planner(const std::string& saveFolder, const GameSettings& settings, CardPlan& plan)
+  Planner(int saveFolder, const GameSettings& settings, CardPlan& plan)
       : saveFolder_(saveFolder), settings_(settings), plan_(plan) {}
 
-  void Walk(const std::string& dir, const std::string& relative, CardPlace& card) {
+  // dir: the folder of the save by its descriptor; inSave: its path below the save folder, as
+  // the save folder spells it; relative: as the card does; shownDir: how a message names the
+  // save folder.
+  void Walk(int dir, const std::string& inSave, const std::string& relative, CardPlace& card,
+            const std::string& shownDir = {}) {
     if (card.folder && !card.listing.Read(card.folder->fd.get())) {
       offences_.unreadable.push_back(card.path);
     }
     // By folded name, the first of each: linear in the folder's names.
     std::unordered_map<std::string, std::string> seen;
     bool unreadable = false;
-    const std::vector<std::string> names = ListNames(dir, &unreadable);
-    if (unreadable) offences_.unreadable.push_back(relative.empty() ? dir : relative);
+    const std::vector<std::string> names = ListNamesAt(dir, unreadable);
+    if (unreadable) offences_.unreadable.push_back(relative.empty() ? shownDir : relative);
     for (const std::string& name : names) {
       if (!Wanted(name, relative.empty())) continue;
-      const std::string source = Join(dir, name);
+      std::string source = Join(inSave, name);
       const std::string shown = Join(relative, name);
       struct stat st;
-      if (::lstat(source.c_str(), &st) != 0) continue;  // gone since the listing
+      if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
       if (S_ISLNK(st.st_mode) && !LeadsInside(source, st)) {
         offences_.links.push_back(shown);
         continue;
@@ -197,7 +206,9 @@ class Planner {
               continue;
           }
         }
-        Walk(source, Join(relative, cardName), inner);
+        const platform::Descriptor folder(
+            ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Walk(folder.get(), source, Join(relative, cardName), inner);
         continue;
       }
       if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
@@ -224,26 +235,30 @@ class Planner {
     return name.front() != '.' || (top && name == settings_.GameName);
   }
 
-  bool LeadsInside(const std::string& source, struct stat& st) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(source.c_str(), nullptr),
-                                                     &std::free);
+  // A link to a file inside the save folder: source becomes that file's path below the
+  // folder, and st its status, which the copy checks again.
+  bool LeadsInside(std::string& source, struct stat& st) {
+    const std::string folder = DescriptorPath(saveFolder_);
+    std::unique_ptr<char, decltype(&std::free)> real(
+        ::realpath((folder + "/" + source).c_str(), nullptr), &std::free);
     if (!real || ::stat(real.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return std::string_view(real.get()).starts_with(RealSaveFolder() + "/");
-  }
-
-  const std::string& RealSaveFolder() {
     if (realSave_.empty()) {
-      std::unique_ptr<char, decltype(&std::free)> real(::realpath(saveFolder_.c_str(), nullptr),
+      std::unique_ptr<char, decltype(&std::free)> save(::realpath(folder.c_str(), nullptr),
                                                        &std::free);
-      realSave_ = real ? real.get() : saveFolder_;
+      if (!save) return false;
+      realSave_ = save.get();
     }
-    return realSave_;
+    const std::string_view path = real.get();
+    const std::string prefix = realSave_ == "/" ? realSave_ : realSave_ + "/";
+    if (!path.starts_with(prefix)) return false;
+    source = path.substr(prefix.size());
+    return true;
   }
 
   void AddFile(const std::string& source, const std::string& relative, const std::string& target,
                const struct stat& st, const std::string& topName, const CardPlace& card,
                const CardEntry* onCard) {
-    CardFile file{source,
+    CardFile file{{source, st.st_dev, st.st_ino},
                   relative,
                   target,
                   static_cast<std::uint64_t>(st.st_size),
@@ -255,8 +270,10 @@ class Planner {
         inTheWay_.push_back(relative);
         return;
       }
+      platform::Descriptor opened;
       if (static_cast<std::uint64_t>(onCard->st.st_size) == file.size &&
-          SameBytes(source, card.folder->fd.get(), onCard->name)) {
+          OpenSource(saveFolder_, file.source, file.size, opened).empty() &&
+          SameBytes(opened, card.folder->fd.get(), onCard->name)) {
         file.state = CardFile::State::Same;
       } else {
         file.state = game ? CardFile::State::GameFile : CardFile::State::Changed;
@@ -273,7 +290,7 @@ class Planner {
     return name == kEmulatorConfigName || name == kMapperFileName || name == settings_.GameName;
   }
 
-  const std::string saveFolder_;
+  const int saveFolder_;
   const GameSettings& settings_;
   CardPlan& plan_;
   std::string realSave_;
@@ -407,24 +424,36 @@ std::vector<std::string> CardPlan::ChangedNames() const {
 
 CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& settings,
                       const std::string& cardRoot) {
+  const std::string path = saveFolder.empty() ? "." : saveFolder;
+  return PlanCardCopy(std::make_shared<const platform::Descriptor>(
+                          ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                      path, settings, cardRoot);
+}
+
+CardPlan PlanCardCopy(std::shared_ptr<const platform::Descriptor> saveFolder,
+                      const std::string& shownFolder, const GameSettings& settings,
+                      const std::string& cardRoot) {
   CardPlan plan;
+  plan.saveFolder = std::move(saveFolder);
+  const int save = plan.saveFolder->get();
   plan.cardRoot = cardRoot;
   plan.root = CardRoot::Open(cardRoot);
   std::optional<OpenedFolder> gameFolder = PlaceDestination(settings, plan);
   const std::deque<std::string> game = platform::PathParts(settings.GameDir);
   plan.gameName = game.empty() ? settings.GameName : game.back();
+  plan.launchScript = settings.GameName;
 
   const std::string_view word = DosCommandWord(settings.GameExe);
-  if (!FindDosProgram(saveFolder.empty() ? "." : saveFolder, word)) {
+  if (save < 0 || !FindDosProgram(DescriptorPath(save), word)) {
     plan.questions.push_back({CardQuestion::Kind::NoProgram,
                               "DOS would not find the Game Executable " +
                                   (word.empty() ? std::string("(empty)") : std::string(word)) +
                                   " in the save folder: the game would not start."});
   }
 
-  Planner planner(saveFolder.empty() ? "." : saveFolder, settings, plan);
+  Planner planner(save, settings, plan);
   CardPlace card{gameFolder ? &*gameFolder : nullptr, {}, plan.folder, plan.destination};
-  planner.Walk(saveFolder.empty() ? "." : saveFolder, "", card);
+  planner.Walk(save, "", "", card, shownFolder);
   if (const std::string text = planner.offences().Message(); !text.empty()) {
     throw CardRefused("Nothing was copied.\n" + text);
   }

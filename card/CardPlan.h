@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "card/CardSource.h"
 #include "card/CardTree.h"
 #include "model/GameSettings.h"
+#include "platform/Descriptor.h"
 #include "platform/FatNames.h"
 
 namespace orvandel::card {
@@ -26,7 +29,7 @@ struct CardFile {
     Changed,   // the card's differs: replaced only where the user agrees
     GameFile,  // dosbox.conf, mapper.txt or the launch script, differing: always replaced
   };
-  std::string source;    // in the save folder
+  SourceFile source;     // in the save folder
   std::string relative;  // below the game folder, as the card spells it ("DATA/LEVEL1.DAT")
   std::string target;    // the full path on the card, for messages: nothing opens it by path
   std::uint64_t size = 0;
@@ -46,9 +49,13 @@ struct CardQuestion {
 };
 
 struct CardPlan {
+  // The save folder as the plan walked it: the copy reads every file from it, whatever the
+  // current directory or the folder's path has become since.
+  std::shared_ptr<const platform::Descriptor> saveFolder;
   std::string cardRoot;
   std::shared_ptr<const CardRoot> root;  // resolved once: the copy walks from it
   std::string gameName;                  // how the end message names the game
+  std::string launchScript;              // its name in the save folder
   std::string destination;  // below the card root, as the card spells it: "dosbox/games/doom"
   std::string folder;       // the destination's full path, for messages
   std::vector<std::string> newFolders;  // to be made, outermost first, below the card root
@@ -67,6 +74,10 @@ struct CardPlan {
 // What goes where, checked before anything is written: everything in saveFolder that a save
 // and the game own, bound for cardRoot/<DosBoxDir>/<GameDir>/. Raises CardRefused.
 CardPlan PlanCardCopy(const std::string& saveFolder, const GameSettings& settings,
+                      const std::string& cardRoot);
+// The same from the save folder's descriptor, opened before anything could move it.
+CardPlan PlanCardCopy(std::shared_ptr<const platform::Descriptor> saveFolder,
+                      const std::string& shownFolder, const GameSettings& settings,
                       const std::string& cardRoot);
 
 // Raises CardRefused when the plan's card is known to have less free space than needed.

@@ -251,7 +251,9 @@ TEST_P(CardTest, VerifyCatchesAByteChangedOnTheCard) {
     EXPECT_STREQ(e.what(),
                  "DATA/LEVEL1.DAT on the card differs from the save folder's after writing: the "
                  "card or its reader may be failing");
-    EXPECT_EQ(e.CopiedSentence(), "No file was copied.");
+    EXPECT_EQ(e.WhatIsLeft(),
+              "keen is not complete on the card: its launch script was not copied, so the "
+              "handheld does not show it. Copy to Card again to finish. No file was copied.");
   }
   auto expected = Expected({});
   expected.erase("dosbox/games/keen/DATA/LEVEL1.DAT");
@@ -266,13 +268,55 @@ TEST_P(CardTest, CancelStopsBetweenFilesAndSaysWhatIsOnTheCard) {
   const auto result = CopyToCard(plan, options);
   EXPECT_TRUE(result.cancelled);
   EXPECT_EQ(EndMessage(plan, result),
-            "The copy was cancelled. DATA/LEVEL1.DAT and KEEN.LNK are on the card in "
-            "dosbox/games/keen; KEEN4E.EXE, dosbox.conf, mapper.txt and keen.gpe are not.");
+            "keen is not complete on the card: its launch script was not copied, so the handheld "
+            "does not show it. Copy to Card again to finish. The copy was cancelled. "
+            "DATA/LEVEL1.DAT and KEEN.LNK are on the card in dosbox/games/keen; KEEN4E.EXE, "
+            "dosbox.conf, mapper.txt and keen.gpe are not.");
   auto expected = CopiedGame();
   for (const char* name : {"KEEN4E.EXE", "dosbox.conf", "mapper.txt", "keen.gpe"}) {
     expected.erase("dosbox/games/keen/" + std::string(name));
   }
   EXPECT_EQ(Card(), Expected(expected));
+}
+
+// Over an earlier copy: a cancel before the new launch script says the handheld still starts
+// the earlier one; with the script unchanged, how many files are missing.
+TEST_P(CardTest, ACopyCutShortSaysFirstWhetherTheGameIsComplete) {
+  CopyToCard(Plan(), {});
+  WriteFile(save_ / "DATA" / "LEVEL1.DAT", "a newer level");
+  CopyOptions options;
+  options.replaceChanged = true;
+  options.cancelled = [] { return true; };
+  auto plan = Plan();
+  EXPECT_EQ(EndMessage(plan, CopyToCard(plan, options)),
+            "keen is not complete on the card: 1 file was not copied, so it may not start. Copy "
+            "to Card again to finish. The copy was cancelled. No file was copied in "
+            "dosbox/games/keen; DATA/LEVEL1.DAT is not.");
+  WriteFile(save_ / "keen.gpe", kScript + "# changed\n");
+  plan = Plan();
+  EXPECT_TRUE(EndMessage(plan, CopyToCard(plan, options))
+                  .starts_with("keen is not complete on the card: its new launch script was not "
+                               "copied, so the handheld still starts the game with the card's "
+                               "earlier one. Copy to Card again to finish. The copy was "
+                               "cancelled. No file was copied"));
+}
+
+// What a killed copy left anywhere in the game's folder goes with the next copy, even in a
+// folder it writes nothing into; names of another shape stay.
+TEST_P(CardTest, TemporariesOfAKilledCopyGoAnywhereInTheGameFolder) {
+  const fs::path game = root_ / "dosbox/games/keen";
+  fs::create_directories(game / "SAVES" / "OLD");
+  const std::vector<fs::path> left{game / ".orvandel-Xy12Zw", game / "SAVES" / ".orvandel-a1b2c3",
+                                   game / "SAVES" / "OLD" / ".orvandel-QQQQQQ"};
+  for (const fs::path& file : left) WriteFile(file, "cut short");
+  WriteFile(game / "SAVES" / ".orvandel-notours", "another shape");
+  WriteFile(game / "SAVES" / "SLOT1.SAV", "the handheld's save");
+  CopyToCard(Plan(), {});
+  auto expected = Expected(CopiedGame());
+  expected["dosbox/games/keen/SAVES"] = expected["dosbox/games/keen/SAVES/OLD"] = kFolder;
+  expected["dosbox/games/keen/SAVES/.orvandel-notours"] = "file another shape";
+  expected["dosbox/games/keen/SAVES/SLOT1.SAV"] = "file the handheld's save";
+  EXPECT_EQ(Card(), expected);
 }
 
 // More files than one batch holds: a cancel in the second batch leaves on the card, and

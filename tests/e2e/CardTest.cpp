@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "orvandel --copy-to-card" run as a script runs it, and the copied game started by the
 // launch script under busybox sh from a FAT card.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card/FatCard.h"
@@ -30,6 +36,30 @@ void MakeSave(const fs::path& save) {
     WriteFile(save / name, Fixture(std::string("output/golden/full/") + name));
   }
   WriteFile(save / "KEEN4E.EXE", "MZ keen");
+}
+
+// A game as real ones come: 600 files, about 60 MB, in folders, with files of 20 MB and 5 MB
+// (several chunks and batches each) and a few empty ones.
+void AddRealGame(const fs::path& save) {
+  std::uint64_t x = 1;
+  const auto bytes = [&x](std::size_t size) {
+    std::string text(size, '\0');
+    for (char& c : text) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      c = static_cast<char>(x >> 56);
+    }
+    return text;
+  };
+  const char* folders[] = {"DATA", "SOUND", "MAPS/EPISODE1", "MAPS/EPISODE2"};
+  for (const char* folder : folders) fs::create_directories(save / folder);
+  WriteFile(save / "GAME.WAD", bytes(20 << 20));
+  WriteFile(save / "SOUND" / "MUSIC.DAT", bytes(5 << 20));
+  WriteFile(save / "DATA" / "SPEECH.DAT", bytes(5 << 20));
+  for (int i = 0; i < 4; ++i) WriteFile(save / folders[i] / "EMPTY.TXT", "");
+  for (int i = 0; i < 592; ++i) {
+    WriteFile(save / folders[i % 4] / ("F" + std::to_string(1000 + i) + ".DAT"),
+              bytes(1000 + static_cast<std::size_t>(i) * 7919 % 100000));
+  }
 }
 
 struct CommandRun {
@@ -108,35 +138,114 @@ TEST(CopyToCardCommand, ExitStatusAndMessages) {
   }
 }
 
-// The card root stands for /mnt/sd: the script's one mention of it is moved there, nothing
-// else of it changes.
-TEST(CopyToCardCommand, TheCopiedScriptStartsDosboxInTheGameFolderFromAFatCard) {
-  test::NeedPrograms({"busybox"});
-  if (IsSkipped() || !test::FatCard::Usable()) return;
-  test::ScratchDir dir;
-  MakeSave("save");
-  test::FatCard card(dir.path());
-  const fs::path root = card.root();
+// A stand-in for the card's emulator that notes where and how it was started.
+void PutStandIn(const fs::path& root) {
   fs::create_directories(root / "dosbox");
   WriteFile(root / "dosbox/dosbox",
             "#!/bin/sh\npwd > \"$STAND_IN_LOG\"\nprintf '%s\\n' \"$@\" >> \"$STAND_IN_LOG\"\n");
-  // FAT has no permission bits: every file may be run.
-  const CommandRun run = CopyToCard({"--copy-to-card", root.string(), "save"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.err;
+}
 
+// The card root stands for /mnt/sd: the script's one mention of it is moved there, nothing
+// else of it changes.
+void StartsFromTheCard(const fs::path& dir, const fs::path& root) {
   std::string script = ReadFile(root / "dosbox/games/keen/keen.gpe");
   EXPECT_EQ(script, Fixture("output/golden/full/keen.gpe"));
   const auto at = script.find("/mnt/sd");
   ASSERT_NE(at, std::string::npos);
   script.replace(at, 7, root.string());
   WriteFile("moved.gpe", script);
-  RunProgram({"busybox", "sh", (dir.path() / "moved.gpe").string()}, dir.path(),
-             {{"STAND_IN_LOG", (dir.path() / "stand-in.log").string()}}, dir.path() / "sh.log");
+  RunProgram({"busybox", "sh", (dir / "moved.gpe").string()}, dir,
+             {{"STAND_IN_LOG", (dir / "stand-in.log").string()}}, dir / "sh.log");
   const std::string game = (root / "dosbox/games/keen").string();
   EXPECT_EQ(ReadFile("stand-in.log"), game + "\n-conf\n" + game + "/dosbox.conf\n")
       << ReadFile("sh.log");
   EXPECT_EQ(ReadFile(game + "/dosbox.conf"), Fixture("output/golden/full/dosbox.conf"));
   EXPECT_EQ(ReadFile(game + "/mapper.txt"), Fixture("output/golden/full/mapper.txt"));
+}
+
+TEST(CopyToCardCommand, TheCopiedScriptStartsDosboxInTheGameFolderFromAFatCard) {
+  test::NeedPrograms({"busybox"});
+  if (IsSkipped() || !test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  test::FatCard card(dir.path());
+  PutStandIn(card.root());
+  // FAT has no permission bits: every file may be run.
+  const CommandRun run = CopyToCard({"--copy-to-card", card.root().string(), "save"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  StartsFromTheCard(dir.path(), card.root());
+}
+
+TEST(CopyToCardCommand, AGameOfARealGamesShapeCopiesWholeOntoAFatCard) {
+  test::NeedPrograms({"busybox"});
+  if (IsSkipped() || !test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  AddRealGame("save");
+  test::FatCard card(dir.path(), 120 * 1024);
+  PutStandIn(card.root());
+  const CommandRun run = CopyToCard({"--copy-to-card", card.root().string(), "save"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("0 files replaced, 603 added, 0 kept."), std::string::npos) << run.err;
+  EXPECT_TRUE(test::Snapshot(card.root() / "dosbox/games/keen") == test::Snapshot("save"))
+      << "the card's game differs from the save folder";
+  StartsFromTheCard(dir.path(), card.root());
+}
+
+// SIGINT (Ctrl+C) or SIGTERM while a copy runs: the copy stops as Cancel stops it, says so,
+// leaves no temporary on the card and exits 1; the next copy finishes the game.
+TEST(CopyToCardCommand, AnInterruptCancelsTheCopyAndLeavesNoTemporary) {
+  if (!test::FatCard::Usable()) return;
+  test::ScratchDir dir;
+  MakeSave("save");
+  AddRealGame("save");
+  test::FatCard card(dir.path(), 120 * 1024);
+  PutStandIn(card.root());
+  const fs::path game = card.root() / "dosbox/games/keen";
+  const fs::path log = dir.path() / "copy.log";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 2);
+      ::execl(ORVANDEL_PROGRAM, ORVANDEL_PROGRAM, "--copy-to-card", card.root().c_str(), "save",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Once the copy has begun writing its files.
+    for (int i = 0; i < 30000 && !fs::exists(game / "DATA"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, signal);
+    int status = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "the interrupted copy did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = ReadFile(log);
+    EXPECT_NE(err.find("orvandel: keen is not complete on the card: its launch script was not "
+                       "copied, so the handheld does not show it. Copy to Card again to finish. "
+                       "The copy was cancelled."),
+              std::string::npos)
+        << err;
+    for (const auto& [name, what] : test::Snapshot(game)) {
+      EXPECT_EQ(fs::path(name).filename().string().rfind(".orvandel-", 0), std::string::npos)
+          << name << " left on the card";
+    }
+    const CommandRun again =
+        CopyToCard({"--copy-to-card", card.root().string(), "save"}, dir.path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(test::Snapshot(game) == test::Snapshot("save"));
+    fs::remove_all(game);
+  }
 }
 
 }  // namespace

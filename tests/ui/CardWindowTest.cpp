@@ -10,14 +10,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,14 +49,16 @@ struct Seen {
 // Folder when a folder is given, else its first entry), the folder chooser the folder, a
 // box the next of answers where it has that button (by caption), else OK, else Cancel. A
 // progress dialog is cancelled when cancel is set.
+// Where meanwhile is given, it is called while no modal window shows until it gives true.
 Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {},
-                bool cancel = false) {
+                bool cancel = false, std::function<bool()> meanwhile = {}) {
   Seen seen;
   QPointer<QWidget> answered;  // each modal window once
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
+      if (meanwhile && meanwhile()) meanwhile = {};
       return;
     }
     if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
@@ -232,7 +237,10 @@ class CardWindowTest : public QObject, protected WindowDriver {
     const Seen seen = CopyToCard(Window(), QString::fromStdString(fat.root().string()), {}, true);
     QVERIFY(seen.progress);
     QCOMPARE(seen.boxes.size(), 2);
-    QVERIFY2(seen.boxes[0].startsWith("The copy was cancelled. "), qPrintable(seen.boxes[0]));
+    QVERIFY2(seen.boxes[0].startsWith("keen is not complete on the card: its launch script was "
+                                      "not copied, so the handheld does not show it. Copy to "
+                                      "Card again to finish. The copy was cancelled. "),
+             qPrintable(seen.boxes[0]));
     // Each file on the card whole; the three files, written last, not there.
     const auto onCard = Snapshot(fat.root() / "dosbox/games/keen");
     QVERIFY(onCard.size() < 40);
@@ -240,6 +248,55 @@ class CardWindowTest : public QObject, protected WindowDriver {
       QCOMPARE(bytes, "file " + ReadFile(name));
     }
     QVERIFY(onCard.count("keen.gpe") == 0);
+  }
+
+  // A folder dropped on the window and Ctrl+O pressed once the copy has begun, before its
+  // progress dialog shows: neither is taken, and every file on the card is the first folder's.
+  void theWindowTakesNothingElseWhileACopyRuns() {
+    if (!OnPath("fusefat") || !OnPath("mkfs.vfat") || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+      const char* required = std::getenv("ORVANDEL_REQUIRE_PEERS");
+      if (required && std::string_view(required) == "1") QFAIL("FAT images cannot be mounted");
+      QSKIP("FAT images cannot be mounted: apt-get install dosfstools fusefat, and /dev/fuse");
+    }
+    TypeKeensTexts();
+    const fs::path save = fs::current_path();
+    const fs::path other = Scratch().path().string() + "-other";
+    fs::create_directories(other);
+    for (int i = 0; i < 120; ++i) {
+      const std::string name = "LEVEL" + std::to_string(100 + i) + ".DAT";
+      WriteFile(name, std::string(256 * 1024, static_cast<char>('a' + i % 26)));
+      WriteFile(other / name, "the dropped folder's " + name);
+    }
+    FatCard fat(Scratch().path().string() + "-card");
+    fs::create_directories(fat.root() / "dosbox");
+    WriteFile(fat.root() / "dosbox/dosbox", "an emulator");
+    bool tried = false;
+    const Seen seen =
+        CopyToCard(Window(), QString::fromStdString(fat.root().string()), {}, false, [&] {
+          if (!fs::exists(fat.root() / "dosbox/games/keen")) return false;
+          // A save of its own, as the copy's was just made.
+          for (const char* name : {"dosbox.conf", "keen.gpe", "mapper.txt", "KEEN4E.EXE"}) {
+            fs::copy_file(name, other / name);
+          }
+          QMimeData data;
+          data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.string()))});
+          const QPoint at = Window()->rect().center();
+          QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+          QApplication::sendEvent(Window(), &enter);
+          QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+          QApplication::sendEvent(Window(), &drop);
+          QTest::keyClick(Window(), Qt::Key_O, Qt::ControlModifier);
+          tried = true;
+          return true;
+        });
+    QVERIFY(tried);
+    QCOMPARE(seen.boxes.size(), 2);
+    QVERIFY2(seen.boxes[0].startsWith("keen is on the card"), qPrintable(seen.boxes[0]));
+    QCOMPARE(fs::current_path(), save);
+    const auto onCard = Snapshot(fat.root() / "dosbox/games/keen");
+    QCOMPARE(onCard.size(), std::size_t{124});
+    for (const auto& [name, bytes] : onCard) QCOMPARE(bytes, "file " + ReadFile(save / name));
+    fs::remove_all(other);
   }
 
   // Eject is offered for a removable card that udisks2 lists as mounted where the card is.

@@ -2,7 +2,10 @@
 #include "ui/card/CardCopyAction.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -10,10 +13,14 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+
+#include <fcntl.h>
 
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
@@ -31,6 +38,56 @@ namespace {
 constexpr int kProgressDelayMs = 400;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The main window takes no input while a copy runs, from its first moment: a folder opened
+// meanwhile would change the window's save under the copy. Its dialogs and boxes answer as
+// usual; everything else of the window (its controls, its actions' shortcuts, its menus, a
+// drop, closing it) waits for the copy to end.
+class WindowHeld : public QObject {
+ public:
+  explicit WindowHeld(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+  ~WindowHeld() override { qApp->removeEventFilter(this); }
+  WindowHeld(const WindowHeld&) = delete;
+  WindowHeld& operator=(const WindowHeld&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        if (!OfTheWindow(watched)) return false;
+        static_cast<QDropEvent*>(event)->ignore();
+        return true;
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+        if (!OfTheWindow(watched)) return false;
+        event->ignore();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The window, its controls, actions and menus; not a dialog it shows.
+  bool OfTheWindow(const QObject* object) const {
+    for (; object; object = object->parent()) {
+      if (object == &window_) return true;
+      if (qobject_cast<const QDialog*>(object)) return false;
+    }
+    return false;
+  }
+
+  QWidget& window_;
+};
 
 // The copy on a thread of its own: the window keeps drawing and Cancel is heard between
 // files. A thread, not a process: the plan and the progress are shared without a protocol,
@@ -154,14 +211,23 @@ CardCopyAction::CardCopyAction(MainWindow& window) : QObject(&window), window_(w
 }
 
 void CardCopyAction::CopyToCard() {
+  const WindowHeld held(window_);
   if (!window_.SaveBeforeCopy()) return;  // a failed save copies nothing
   const GameSettings settings = window_.GatherSettings();
+  // The save just made, by descriptor: what the copy reads can no longer move.
+  auto saveFolder =
+      std::make_shared<const platform::Descriptor>(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!*saveFolder) {
+    ShowErrorBox(QStringLiteral("The save folder cannot be opened."),
+                 QString::fromLocal8Bit(std::strerror(errno)));
+    return;
+  }
   CardChooser chooser(lastRoot_, &window_);
   if (chooser.exec() != QDialog::Accepted || chooser.Root().isEmpty()) return;
   const QString root = chooser.Root();
   card::CardPlan plan;
   try {
-    plan = card::PlanCardCopy(".", settings, QFile::encodeName(root).toStdString());
+    plan = card::PlanCardCopy(saveFolder, ".", settings, QFile::encodeName(root).toStdString());
   } catch (const card::CardRefused& refused) {
     const QString text = Text(refused.what());
     ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
@@ -193,7 +259,7 @@ void CardCopyAction::CopyToCard() {
   } catch (const card::CardRefused& refused) {
     ShowErrorBox(Text(refused.what()));
   } catch (const card::CardCopyFailed& failed) {
-    ShowErrorBox(Text(failed.what()), Text(failed.CopiedSentence()));
+    ShowErrorBox(Text(failed.what()), Text(failed.WhatIsLeft()));
   }
 }
 
