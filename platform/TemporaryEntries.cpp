@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -167,6 +168,61 @@ Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind, std::
     }
   }
   return cleaned;
+}
+
+namespace {
+
+int RemoveStrictly(int fd, const StrictRemoval& how, bool top) {
+  std::vector<Entry> entries = List(fd);
+  if (entries.empty()) {
+    // An empty listing is also a failed one: only a folder that reads as empty is removed.
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return errno;
+    ::close(own);
+  }
+  if (top && how.last) {
+    std::stable_partition(entries.begin(), entries.end(),
+                          [&](const Entry& entry) { return !how.last(entry.name); });
+  }
+  for (const auto& entry : entries) {
+    const char* name = entry.name.c_str();
+    struct stat st;
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) {
+      if (st.st_dev != how.device) return EXDEV;
+      const Descriptor sub(::openat(fd, name, O_RDONLY | O_DIRECTORY | kNoWait));
+      if (!sub) return errno;
+      struct stat opened;
+      if (::fstat(sub.get(), &opened) != 0) return errno;
+      if (!SameFile(st, opened)) return ESTALE;  // changed under its name since
+      if (const int err = RemoveStrictly(sub.get(), how, false)) return err;
+      if (how.beforeRemoval) how.beforeRemoval();
+      if (::unlinkat(fd, name, AT_REMOVEDIR) != 0) return errno;
+    } else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+      if (how.beforeRemoval) how.beforeRemoval();
+      if (::unlinkat(fd, name, 0) != 0) return errno;
+    } else {
+      return EPERM;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RemoveTree(int dirFd, const std::string& name, const StrictRemoval& how) {
+  struct stat st;
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_dev != how.device) return EXDEV;
+  const Descriptor fd(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | kNoWait));
+  if (!fd) return errno;
+  struct stat opened;
+  if (::fstat(fd.get(), &opened) != 0) return errno;
+  if (!SameFile(st, opened)) return ESTALE;
+  if (const int err = RemoveStrictly(fd.get(), how, true)) return err;
+  if (how.beforeRemoval) how.beforeRemoval();
+  return ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 void RemoveTree(int dirFd, const std::string& name) {

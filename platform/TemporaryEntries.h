@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,5 +74,19 @@ Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind,
 
 // Removes name from dirFd, a folder with everything in it, without following a link.
 void RemoveTree(int dirFd, const std::string& name);
+
+// How RemoveTree removes a tree that is not ours, such as a game's folder on a card.
+struct StrictRemoval {
+  dev_t device = 0;  // no folder of another file system is entered
+  // Names at the tree's top taken after everything else, so that a removal cut short leaves
+  // them.
+  std::function<bool(std::string_view name)> last;
+  std::function<void()> beforeRemoval;  // for the tests: before each unlinkat
+};
+
+// Removes name from dirFd as RemoveTree does, but removes only files, links (never what they
+// lead to) and folders of the device: a device, FIFO, socket or mount point met stops it
+// (EPERM, EXDEV). Stops at the first failure: gives 0 or its error.
+int RemoveTree(int dirFd, const std::string& name, const StrictRemoval& how);
 
 }  // namespace orvandel::platform

@@ -5,6 +5,7 @@
 
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
+#include "platform/AsciiCase.h"
 #include "reading/Readers.h"
 #include "reading/ShellValue.h"
 #include "reading/TextLines.h"
@@ -41,6 +42,14 @@ bool StartsLikeLaunchScript(std::string_view head) {
     }
   }
   return false;
+}
+
+bool ScriptLikeName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return true;
+  const std::string_view suffix = name.substr(dot);
+  return SameIgnoringAsciiCase(suffix, ".gpe") || SameIgnoringAsciiCase(suffix, ".gpu") ||
+         SameIgnoringAsciiCase(suffix, ".sh");
 }
 
 std::optional<std::string> LaunchScript::Below() const {

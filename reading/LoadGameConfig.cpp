@@ -44,16 +44,6 @@ bool IsSaveFile(std::string_view name) {
          SameIgnoringAsciiCase(name, kMapperFileName) || IsTemporaryName(name);
 }
 
-// A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
-// or no suffix at all; a large game's own files mostly have one of DOS's.
-bool ScriptLikeName(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return true;
-  const std::string_view suffix = name.substr(dot);
-  return SameIgnoringAsciiCase(suffix, ".gpe") || SameIgnoringAsciiCase(suffix, ".gpu") ||
-         SameIgnoringAsciiCase(suffix, ".sh");
-}
-
 // At most a few names, then how many more.
 std::string NameList(const std::vector<std::string>& names) {
   constexpr std::size_t kNamed = 5;
@@ -100,7 +90,7 @@ FoundScripts LaunchScripts(const reading::Folder& folder, const std::string& pre
     std::vector<const reading::Folder::Entry*> candidates;
     for (const auto& entry : folder.Entries()) {
       if (entry.type == DT_DIR || IsSaveFile(entry.name)) continue;
-      if ((ScriptLikeName(entry.name) || entry.name == preferred) == likely) {
+      if ((reading::ScriptLikeName(entry.name) || entry.name == preferred) == likely) {
         candidates.push_back(&entry);
       }
     }

@@ -26,6 +26,10 @@ struct MountLine {
 std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& settings,
                                             FileNotes& notes);
 
+// A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
+// or no suffix at all; a large game's own files mostly have one of DOS's.
+bool ScriptLikeName(std::string_view name);
+
 // Whether a file's first bytes start the first line of a launch script.
 bool StartsLikeLaunchScript(std::string_view head);
 

@@ -23,7 +23,7 @@ ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-forma
 
 # The benchmarks and the start-up measurement build with these too.
 # shellcheck disable=SC2034  # used by the scripts that source this file
-ORVANDEL_BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev)
+ORVANDEL_BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev mtools)
 
 orvandel_install_missing() {
   local missing=() pkg

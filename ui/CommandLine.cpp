@@ -56,7 +56,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "dosbox.conf, the launch script and mapper.txt into it.\n"
       "F5 tries the game on this computer with DOSBox, its files taken from FOLDER.\n"
       "--copy-to-card CARD copies FOLDER's save and game onto the card whose root is CARD,\n"
-      "into CARD/<DosBox Directory>/<Game Directory>/, without a window."));
+      "into CARD/<DosBox Directory>/<Game Directory>/, without a window.\n"
+      "--check-card CARD lists the games on the card and checks that each would start;\n"
+      "--remove-from-card CARD FOLDER removes one game's folder from it, and\n"
+      "--copy-from-card CARD FOLDER DEST copies one into DEST on this computer."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -70,8 +73,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("CARD"));
   const QCommandLineOption replace(
       QStringLiteral("replace"),
-      QStringLiteral("With --copy-to-card: replaces the card's other versions of the game's "
-                     "files (without it they are kept and named)."));
+      QStringLiteral("With --copy-to-card or --copy-from-card: replaces the other versions of "
+                     "the game's files where they go (without it they are kept and named)."));
+  const QCommandLineOption checkCard(
+      QStringLiteral("check-card"),
+      QStringLiteral("Lists the games on the card whose root is CARD, one line each: FOLDER, "
+                     "launch script and state, separated by tabs; then exits."),
+      QStringLiteral("CARD"));
+  const QCommandLineOption removeFromCard(
+      QStringLiteral("remove-from-card"),
+      QStringLiteral("Removes the game in CARD/FOLDER (FOLDER given after the options), and "
+                     "nothing else, then exits."),
+      QStringLiteral("CARD"));
+  const QCommandLineOption copyFromCard(
+      QStringLiteral("copy-from-card"),
+      QStringLiteral("Copies the game in CARD/FOLDER into the folder DEST on this computer "
+                     "(FOLDER and DEST given after the options), then exits."),
+      QStringLiteral("CARD"));
   // Only the desktop entry gives it: a start from the menu names no folder of the user's.
   QCommandLineOption fromMenu(QStringLiteral("from-menu"),
                               QStringLiteral("Started from the desktop menu."));
@@ -82,6 +100,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(fromMenu);
   parser.addOption(card);
   parser.addOption(replace);
+  parser.addOption(checkCard);
+  parser.addOption(removeFromCard);
+  parser.addOption(copyFromCard);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -110,6 +131,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         "\nA try runs \"dosbox\" from the PATH, or the program ORVANDEL_DOSBOX names.\n"
         "--copy-to-card writes its messages to standard error and exits with 0 when the copy\n"
         "ended as asked, 1 when anything was refused or failed, 2 for a bad command line.\n"
+        "--check-card exits with 0 when every game is ok, 1 when any is not or the card\n"
+        "cannot be read; --remove-from-card and --copy-from-card with 0 when done, 1 when\n"
+        "refused or failed; each with 2 for a bad command line.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -125,6 +149,44 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("%1 %2\n").arg(QLatin1String(kProgram), QLatin1String(ORVANDEL_VERSION));
     return result;
   }
+  const auto bad = [&](const char* text) {
+    result.exitStatus = 2;
+    result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
+    return result;
+  };
+  const struct {
+    const QCommandLineOption& option;
+    CommandLine::CardGames task;
+    qsizetype arguments;
+    const char* wrong;
+  } gameTasks[] = {
+      {checkCard, CommandLine::CardGames::Check, 0, "--check-card takes CARD alone."},
+      {removeFromCard, CommandLine::CardGames::Remove, 1,
+       "--remove-from-card takes CARD and one FOLDER below it."},
+      {copyFromCard, CommandLine::CardGames::CopyFrom, 2,
+       "--copy-from-card takes CARD, FOLDER below it and DEST."},
+  };
+  int tasks = parser.isSet(card) || parser.isSet(tryGame) ? 1 : 0;
+  for (const auto& task : gameTasks) tasks += parser.isSet(task.option) ? 1 : 0;
+  if (tasks > 1) {
+    return bad(
+        "--copy-to-card, --check-card, --remove-from-card, --copy-from-card and --try "
+        "cannot be given together.");
+  }
+  for (const auto& task : gameTasks) {
+    if (!parser.isSet(task.option)) continue;
+    const QStringList given = parser.positionalArguments();
+    result.gamesCard = parser.value(task.option);
+    if (given.size() != task.arguments || result.gamesCard.isEmpty()) return bad(task.wrong);
+    if (parser.isSet(replace) && task.task != CommandLine::CardGames::CopyFrom) {
+      return bad("--replace needs --copy-to-card or --copy-from-card.");
+    }
+    result.cardGames = task.task;
+    if (given.size() > 0) result.cardFolder = given[0];
+    if (given.size() > 1) result.destination = given[1];
+    result.replace = parser.isSet(replace);
+    return result;
+  }
   // "--try FOLDER" names the folder too.
   const QStringList folders = parser.values(tryGame) + parser.positionalArguments();
   if (folders.size() > 1) {
@@ -135,15 +197,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   if (!folders.isEmpty()) result.folder = folders.first();
-  const auto bad = [&](const char* text) {
-    result.exitStatus = 2;
-    result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
-    return result;
-  };
   if (parser.isSet(card) && parser.isSet(tryGame)) {
     return bad("--copy-to-card and --try cannot be given together.");
   }
-  if (parser.isSet(replace) && !parser.isSet(card)) return bad("--replace needs --copy-to-card.");
+  if (parser.isSet(replace) && !parser.isSet(card)) {
+    return bad("--replace needs --copy-to-card or --copy-from-card.");
+  }
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
   result.replace = parser.isSet(replace);

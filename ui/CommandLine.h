@@ -27,8 +27,14 @@ struct CommandLine {
   bool fromMenu = false;  // "--from-menu", which only the desktop entry gives; also set with a
                           // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
-  bool replace = false;   // "--replace": the card's other versions of files are replaced
-  QString platform;       // Qt's "-platform" and "-display", where given: where Qt is told to draw
+  bool replace = false;  // "--replace": the card's (or DEST's) other versions of files are replaced
+  // "--check-card CARD", "--remove-from-card CARD FOLDER", "--copy-from-card CARD FOLDER DEST":
+  // the games on a card, no window. FOLDER is then below CARD, not the save folder.
+  enum class CardGames { None, Check, Remove, CopyFrom };
+  CardGames cardGames = CardGames::None;
+  QString gamesCard;
+  QString cardFolder, destination;
+  QString platform;  // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 
   // Whether the program ends before any window: always when it has an exit status, but for a

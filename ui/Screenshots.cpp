@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders both windows, the legend of a try beside the main window, the card chooser and the
-// progress of a copy to the card, to PNG files in the directory given as the only argument. On
-// a scaled screen (QT_SCALE_FACTOR) it renders only the main window's first page, named by the
-// scale, and under a dark palette only that page, named "dark".
+// Renders both windows, the legend of a try beside the main window, the card chooser, the
+// progress of a copy to the card and the games on a card, to PNG files in the directory given as
+// the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only the main window's first
+// page, named by the scale, and under a dark palette only that page, named "dark".
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 
 #include "binding/KeyBinding.h"
@@ -18,6 +23,7 @@
 #include "ui/Application.h"
 #include "ui/card/CardChooser.h"
 #include "ui/card/CardCopyAction.h"
+#include "ui/card/CardGamesWindow.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/legend_window/LegendWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -98,5 +104,48 @@ int main(int argc, char** argv) {
   orvandel::ui::ShowCardProgress(progress, copied);
   progress.show();
   ok &= progress.grab().save(out.filePath(QStringLiteral("card-progress.png")));
+  progress.hide();
+
+  // Games on Card, over a card of sound and broken games made for it.
+  QTemporaryDir card;
+  const auto put = [&](const QString& name, const QByteArray& bytes) {
+    const QString path = card.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  const auto game = [&](const QString& folder, const QString& script, const QString& lookIn,
+                        const QByteArray& program) {
+    const QByteArray in = lookIn.toUtf8(), gameDir = in.mid(in.indexOf('/') + 1);
+    ok &= put(folder + "/" + script, "#! /bin/sh\nDIRROOT=/mnt/sd/dosbox\nDIRGAME=${DIRROOT}/" +
+                                         gameDir + "\ncd ${DIRGAME}\n");
+    ok &= put(folder + "/dosbox.conf",
+              "[sdl]\nmapperfile=mapper.txt\n[autoexec]\nmount C \"/mnt/sd/" + in + "\"\nc:\n" +
+                  program + "\n");
+    ok &= put(folder + "/mapper.txt", "key_up \"key 97\"\n");
+    ok &= put(folder + "/" + program, QByteArray(180'000, 'M'));
+    ok &= put(folder + "/DATA/LEVEL1.DAT", QByteArray(1'200'000, 'L'));
+  };
+  ok &= put(QStringLiteral("dosbox/dosbox"), "an emulator");
+  game(QStringLiteral("dosbox/games/keen"), QStringLiteral("keen.gpe"),
+       QStringLiteral("dosbox/games/keen"), "KEEN4E.EXE");
+  game(QStringLiteral("dosbox/games/doom"), QStringLiteral("doom.gpe"),
+       QStringLiteral("dosbox/games/doom"), "DOOM.EXE");
+  QFile::remove(card.filePath(QStringLiteral("dosbox/games/doom/DOOM.EXE")));
+  game(QStringLiteral("dosbox/games/wolf3d"), QStringLiteral("wolf3d.gpe"),
+       QStringLiteral("dosbox/games/wolf"), "WOLF3D.EXE");
+  ok &= put(QStringLiteral("mame/mame.gpe"), "#!/bin/sh\n./mame\n");
+  orvandel::ui::CardGamesWindow games(card.path(), form1);
+  games.show();
+  auto* status = games.findChild<QLabel*>(QStringLiteral("CardGamesStatus"));
+  for (int i = 0; i < 500 && !status->text().endsWith(QStringLiteral("on the card.")); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  games.findChild<QTreeView*>(QStringLiteral("CardGameList"))
+      ->setCurrentIndex(
+          games.findChild<QTreeView*>(QStringLiteral("CardGameList"))->model()->index(0, 0));
+  // The folder shown is the card's mount point, not the temporary one.
+  games.setWindowTitle(QStringLiteral("Games on /media/user/GP2X"));
+  ok &= games.grab().save(out.filePath(QStringLiteral("card-games.png")));
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "binding/KeyBinding.h"
 #include "card/CardCommand.h"
+#include "library/LibraryCommand.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
@@ -25,6 +26,20 @@ int main(int argc, char** argv) {
     return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
                                           QFile::encodeName(commandLine.folder).toStdString(),
                                           commandLine.replace, stderr);
+  }
+  const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
+  switch (commandLine.cardGames) {
+    case orvandel::ui::CommandLine::CardGames::None:
+      break;
+    case orvandel::ui::CommandLine::CardGames::Check:
+      return orvandel::library::RunCheckCard(local(commandLine.gamesCard), stdout, stderr);
+    case orvandel::ui::CommandLine::CardGames::Remove:
+      return orvandel::library::RunRemoveFromCard(local(commandLine.gamesCard),
+                                                  local(commandLine.cardFolder), stdout, stderr);
+    case orvandel::ui::CommandLine::CardGames::CopyFrom:
+      return orvandel::library::RunCopyFromCard(
+          local(commandLine.gamesCard), local(commandLine.cardFolder),
+          local(commandLine.destination), commandLine.replace, stderr);
   }
   // FOLDER is read while the window is built; what refuses it comes before any window is shown.
   orvandel::ui::StartPreparation preparation(commandLine);

@@ -695,7 +695,7 @@ class MainWindowTest : public QObject, protected WindowDriver {
         {"GameMenu",
          {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
           "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5",
-          "Copy to &Card\u2026|Ctrl+Shift+C", "-", "&Quit|Ctrl+Q"}},
+          "Copy to &Card\u2026|Ctrl+Shift+C", "&Games on Card\u2026|Ctrl+L", "-", "&Quit|Ctrl+Q"}},
         {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
     };
     for (const auto& [name, actions] : menus) {
@@ -722,7 +722,8 @@ class MainWindowTest : public QObject, protected WindowDriver {
     const QAction* card = Find<QAction>(Window(), "CopyToCardAction");
     const QList<QAction*> game = Find<QMenu>(Window(), "GameMenu")->actions();
     QCOMPARE(game.indexOf(card), game.indexOf(Find<QAction>(Window(), "TryAction")) + 1);
-    QCOMPARE(game.indexOf(later), game.indexOf(card) + 1);
+    QCOMPARE(game.indexOf(Find<QAction>(Window(), "CardGamesAction")), game.indexOf(card) + 1);
+    QCOMPARE(game.indexOf(later), game.indexOf(card) + 2);
     QVERIFY(game.at(game.indexOf(later) + 1)->isSeparator());
 
     Window()->activateWindow();

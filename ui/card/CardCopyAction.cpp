@@ -154,6 +154,11 @@ class CopyRun {
 
 }  // namespace
 
+card::CopyResult RunCardCopy(const card::CardPlan& plan, bool replace, QWidget* parent) {
+  CopyRun run(plan, replace);
+  return run.Run(parent);
+}
+
 void SetUpCardProgress(QProgressDialog& dialog) {
   dialog.setObjectName(QStringLiteral("CardProgress"));
   dialog.setWindowTitle(QStringLiteral("Copying to the Card"));

@@ -5,10 +5,13 @@
 #include <QString>
 
 class QProgressDialog;
+class QWidget;
 
 namespace orvandel::card {
+struct CardPlan;
 struct CardProgress;
-}
+struct CopyResult;
+}  // namespace orvandel::card
 
 namespace orvandel::ui {
 
@@ -30,6 +33,10 @@ class CardCopyAction : public QObject {
   MainWindow& window_;
   QString lastRoot_;  // the card of the last copy of this run, offered first
 };
+
+// Runs the plan's copy on a thread of its own behind the progress dialog, as Copy to Card
+// does; gives the result or raises what the copy raised.
+card::CopyResult RunCardCopy(const card::CardPlan& plan, bool replace, QWidget* parent);
 
 // The progress dialog of a copy, and what it shows of the copy's progress.
 void SetUpCardProgress(QProgressDialog& dialog);

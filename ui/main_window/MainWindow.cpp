@@ -17,6 +17,7 @@
 #include "ui/Latin1.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardCopyAction.h"
+#include "ui/card/CardGamesWindow.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/layout/ControlFactory.h"
 #include "ui/layout/ControlIndex.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   // The menu bar first, as a screen reader reads the window.
   const int barHeight = BuildMenuBar();
   new CardCopyAction(*this);  // its action goes into the Game menu
+  new CardGamesAction(*this);
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
   client_->setGeometry(QRect(QPoint(0, barHeight), kClientAreaSize));

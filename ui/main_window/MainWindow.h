@@ -62,6 +62,10 @@ class MainWindow : public QWidget, public BindingTarget {
   // folder chooser of a first save cancelled). A failure raises as the save's does.
   bool SaveBeforeCopy();
 
+  // Opens folder as any earlier save, asking first over unsaved changes; a launch script of
+  // that name is taken before the folder's others.
+  void OpenEarlierSave(const QString& folder, const QString& script);
+
   // "Try on This Computer" (F5): DOSBox started on the settings as they are, the game's files
   // taken from the save folder. Raises as a handler does.
   void TryOnThisComputer();

@@ -109,6 +109,12 @@ void MainWindow::OpenGameConfig() {
   if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) OpenFolder(folder);
 }
 
+void MainWindow::OpenEarlierSave(const QString& folder, const QString& script) {
+  if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) {
+    OpenFolder(folder, script);
+  }
+}
+
 QString MainWindow::GameCalled() const {
   QString name = gameNameEdit_->text();
   if (name.endsWith(QStringLiteral(".gpe"))) name.chop(4);
