@@ -210,7 +210,14 @@ LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& pref
   const auto [scripts, notRegular] =
       LaunchScripts(folder, preferredScript, anySaveFile, scriptNotes);
   result.found = anySaveFile || !scripts.empty();
-  if (!result.found) return result;
+  if (!result.found) {
+    for (const auto& entry : folder.Entries()) {
+      if (entry.type == DT_REG || entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
+        result.files.push_back(entry.name);
+      }
+    }
+    return result;
+  }
 
   std::optional<MountLine> mount;
   FileNotes configNotes(notes, kEmulatorConfigName);

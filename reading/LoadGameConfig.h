@@ -23,6 +23,9 @@ struct LoadedGameConfig {
   // Whether the folder holds an earlier save at all: dosbox.conf, mapper.txt or a launch script.
   // Without one the settings are fresh and there are no notes.
   bool found = false;
+  // Without a save: the names at the folder's top that are no folders, which proposals are
+  // made from.
+  std::vector<std::string> files;
 };
 
 // A folder that cannot be listed or searched: one message, nothing read.

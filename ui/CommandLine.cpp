@@ -3,6 +3,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "reading/Proposals.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -59,7 +62,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "into CARD/<DosBox Directory>/<Game Directory>/, without a window.\n"
       "--check-card CARD lists the games on the card and checks that each would start;\n"
       "--remove-from-card CARD FOLDER removes one game's folder from it, and\n"
-      "--copy-from-card CARD FOLDER DEST copies one into DEST on this computer."));
+      "--copy-from-card CARD FOLDER DEST copies one into DEST on this computer.\n"
+      "--unpack ARCHIVE unpacks a game's archive into the new or empty FOLDER, without a window."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -75,6 +79,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("replace"),
       QStringLiteral("With --copy-to-card or --copy-from-card: replaces the other versions of "
                      "the game's files where they go (without it they are kept and named)."));
+  const QCommandLineOption unpack(
+      QStringLiteral("unpack"),
+      QStringLiteral("Unpacks the game's ARCHIVE into FOLDER, new or empty, then exits."),
+      QStringLiteral("ARCHIVE"));
   const QCommandLineOption checkCard(
       QStringLiteral("check-card"),
       QStringLiteral("Lists the games on the card whose root is CARD, one line each: FOLDER, "
@@ -103,6 +111,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(checkCard);
   parser.addOption(removeFromCard);
   parser.addOption(copyFromCard);
+  parser.addOption(unpack);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option{QString::fromLatin1(qt.name), QString(),
                               qt.takesValue ? QStringLiteral("value") : QString()};
@@ -134,6 +143,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         "--check-card exits with 0 when every game is ok, 1 when any is not or the card\n"
         "cannot be read; --remove-from-card and --copy-from-card with 0 when done, 1 when\n"
         "refused or failed; each with 2 for a bad command line.\n"
+        "--unpack exits as --copy-to-card does, its progress too where standard error is a\n"
+        "terminal.\n"
         "\nQt's options that work here:\n"
         "  -platform NAME      The Qt platform plugin: xcb, wayland, offscreen ...\n"
         "  -display DISPLAY    The X display to open the window on.\n"
@@ -166,11 +177,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       {copyFromCard, CommandLine::CardGames::CopyFrom, 2,
        "--copy-from-card takes CARD, FOLDER below it and DEST."},
   };
-  int tasks = parser.isSet(card) || parser.isSet(tryGame) ? 1 : 0;
+  int tasks = parser.isSet(card) || parser.isSet(tryGame) || parser.isSet(unpack) ? 1 : 0;
   for (const auto& task : gameTasks) tasks += parser.isSet(task.option) ? 1 : 0;
   if (tasks > 1) {
     return bad(
-        "--copy-to-card, --check-card, --remove-from-card, --copy-from-card and --try "
+        "--copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack and --try "
         "cannot be given together.");
   }
   for (const auto& task : gameTasks) {
@@ -202,6 +213,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(replace) && !parser.isSet(card)) {
     return bad("--replace needs --copy-to-card or --copy-from-card.");
+  }
+  if (parser.isSet(unpack)) {
+    if (parser.isSet(card) || parser.isSet(tryGame)) {
+      return bad("--unpack cannot be given with --copy-to-card or --try.");
+    }
+    result.archive = parser.value(unpack);
+    if (result.archive.isEmpty()) return bad("--unpack needs an ARCHIVE.");
+    if (result.folder.isEmpty()) return bad("--unpack needs the FOLDER to unpack into.");
   }
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
@@ -249,7 +268,18 @@ StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch r
 
 QString StartPreparation::Begin(const CommandLine& commandLine, std::launch reading) {
   start_.folder = SaveFolder(commandLine.fromMenu);
-  if (commandLine.folder.isEmpty()) return QString();
+  if (commandLine.folder.isEmpty()) {
+    // A start in a game's folder shows its save, which a save would otherwise replace unseen;
+    // a folder that cannot be read starts fresh, as it always did.
+    here_ = true;
+    try {
+      readable_.emplace(std::string());
+    } catch (const FolderUnreadable&) {
+      return QString();
+    }
+    StartReading(reading);
+    return QString();
+  }
   // A file (a dosbox.conf dragged onto the menu entry) opens its folder, as a drop does.
   QString folder = commandLine.folder, script;
   if (const QFileInfo given(folder); given.isFile()) {
@@ -260,7 +290,7 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
   // elsewhere; one that is not there is refused.
   if (const int error = CheckFolder(folder, FolderUse::Save);
       error && error != EACCES && error != EPERM && error != EROFS) {
-    return Cannot("save in", folder_, std::strerror(error));
+    return Cannot("open", folder_, std::strerror(error));
   }
   // A folder that cannot be read is not saved over unseen. Its reading works through the
   // directory opened here, wherever the current directory goes.
@@ -270,6 +300,14 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     return Cannot("open", folder_, unreadable.reason());
   }
   script_ = QFile::encodeName(script).toStdString();
+  StartReading(reading);
+  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
+  // A reading that fails says so before a folder that cannot be entered, as it came first.
+  return enterError_ ? Settle() : QString();
+}
+
+void StartPreparation::StartReading(std::launch reading) {
   // A reason's words are the start's, not those of the locale the application object sets
   // meanwhile.
   locale_ = ::duplocale(LC_GLOBAL_LOCALE);
@@ -280,10 +318,6 @@ QString StartPreparation::Begin(const CommandLine& commandLine, std::launch read
     windowProcessor_ = -1;
     reading_ = std::async(std::launch::deferred, &StartPreparation::Read, this);  // no thread
   }
-  former_.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  enterError_ = start_.folder.Enter(folder, FolderUse::Open);
-  // A reading that fails says so before a folder that cannot be entered, as it came first.
-  return enterError_ ? Settle() : QString();
 }
 
 StartPreparation::~StartPreparation() {
@@ -308,6 +342,24 @@ LoadedGameConfig StartPreparation::Read() {
 }
 
 QString StartPreparation::Settle() {
+  if (here_) {
+    try {
+      LoadedGameConfig opened = reading_.get();
+      // A start in a game's folder of files proposes from them; not from the menu, whose
+      // folder is the home folder.
+      const bool game =
+          !fromMenu_ && !opened.found &&
+          ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                           opened.files)
+                  .programCount > 0;
+      if ((opened.found || game) &&
+          start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
+        start_.opened = std::move(opened);
+      }
+    } catch (const FolderUnreadable&) {
+    }
+    return QString();
+  }
   try {
     start_.opened = reading_.get();
   } catch (const FolderUnreadable& unreadable) {

@@ -34,6 +34,7 @@ struct CommandLine {
   CardGames cardGames = CardGames::None;
   QString gamesCard;
   QString cardFolder, destination;
+  QString archive;   // "--unpack ARCHIVE FOLDER": the archive unpacked into FOLDER, no window
   QString platform;  // Qt's "-platform" and "-display", where given: where Qt is told to draw
   QString display;
 
@@ -81,11 +82,13 @@ class StartPreparation {
 
  private:
   QString Begin(const CommandLine& commandLine, std::launch reading);
+  void StartReading(std::launch reading);
   LoadedGameConfig Read();
   QString Settle();
 
   bool fromMenu_;
-  QString folder_;  // as given, for the refusal
+  bool here_ = false;  // no FOLDER: the current directory is opened where it holds a save
+  QString folder_;     // as given, for the refusal
   WindowStart start_;
   QString refusal_;
   // What the reading uses, on its thread alone until Finish.

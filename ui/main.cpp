@@ -11,6 +11,7 @@
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
 #include "ui/main_window/MainWindow.h"
+#include "unpack/UnpackCommand.h"
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
       return orvandel::library::RunCopyFromCard(
           local(commandLine.gamesCard), local(commandLine.cardFolder),
           local(commandLine.destination), commandLine.replace, stderr);
+  }
+  if (!commandLine.archive.isEmpty()) {
+    return orvandel::unpack::RunUnpackCommand(QFile::encodeName(commandLine.archive).toStdString(),
+                                              QFile::encodeName(commandLine.folder).toStdString(),
+                                              stderr);
   }
   // FOLDER is read while the window is built; what refuses it comes before any window is shown.
   orvandel::ui::StartPreparation preparation(commandLine);

@@ -128,8 +128,11 @@ TEST(CardGamesCommands, ABadCommandLineExitsWithTwo) {
       {{"--check-card", "card", "--replace"},
        "orvandel: --replace needs --copy-to-card or --copy-from-card. Try 'orvandel --help'.\n"},
       {{"--check-card", "card", "--remove-from-card", "card", "game"},
-       "orvandel: --copy-to-card, --check-card, --remove-from-card, --copy-from-card and --try "
-       "cannot be given together. Try 'orvandel --help'.\n"},
+       "orvandel: --copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack "
+       "and --try cannot be given together. Try 'orvandel --help'.\n"},
+      {{"--check-card", "card", "--unpack", "game.zip"},
+       "orvandel: --copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack "
+       "and --try cannot be given together. Try 'orvandel --help'.\n"},
   };
   for (const auto& row : rows) {
     const CommandRun run = Orvandel(row.arguments, dir.path());

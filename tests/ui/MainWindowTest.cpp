@@ -284,9 +284,14 @@ class MainWindowTest : public QObject, protected WindowDriver {
   // A save that fails at its last file has replaced the two before it: the box says so, and
   // it is so.
   void errorBoxSaysWhichFilesWereSaved() {
-    orvandel::test::WriteFile("dosbox.conf", "older\n");
-    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    // An older save of the window's own, which the next save may replace unasked.
     QTest::keyClicks(GameNameField(), "keen.gpe");
+    QTest::keyClicks(GameExeField(), "OLD.EXE");
+    Save();
+    QVERIFY(ReadFile("dosbox.conf") != Fixture("output/golden/fresh/dosbox.conf"));
+    QVERIFY(QFile::remove(QStringLiteral("mapper.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("mapper.txt")));
+    GameExeField()->clear();
     const auto box = PressAndCatchBox(SaveButton());
     QVERIFY(box);
     QCOMPARE(box->informative,
@@ -693,9 +698,10 @@ class MainWindowTest : public QObject, protected WindowDriver {
       QStringList actions;  // "text|shortcut", "-" a separator
     } menus[] = {
         {"GameMenu",
-         {"&Open Game Config\u2026|Ctrl+O", "&Save Game Config|Ctrl+S",
-          "Save Game Config &In\u2026|Ctrl+Shift+S", "&Try on This Computer|F5",
-          "Copy to &Card\u2026|Ctrl+Shift+C", "&Games on Card\u2026|Ctrl+L", "-", "&Quit|Ctrl+Q"}},
+         {"&New Game from Archive\u2026|Ctrl+Shift+N", "&Open Game Config\u2026|Ctrl+O",
+          "&Save Game Config|Ctrl+S", "Save Game Config &In\u2026|Ctrl+Shift+S",
+          "&Try on This Computer|F5", "Copy to &Card\u2026|Ctrl+Shift+C",
+          "&Games on Card\u2026|Ctrl+L", "-", "&Quit|Ctrl+Q"}},
         {"HelpMenu", {"Orvandel &Manual|F1", "&About Orvandel|"}},
     };
     for (const auto& [name, actions] : menus) {

@@ -8,12 +8,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QWindow>
@@ -31,6 +34,7 @@
 #include "support/RefuseSystemCall.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/Remembered.h"
 #include "ui/main_window/MainWindow.h"
 
 using orvandel::Field;
@@ -49,6 +53,7 @@ struct Modal {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;  // a message box's
   QStringList captions;                  // a message box's buttons, as they read
+  QString defaultCaption;                // a message box's default button, as it reads
   QString start;                         // a folder chooser's first folder
   bool chooser = false;
 };
@@ -83,6 +88,7 @@ std::vector<Modal> Answering(QStringList folders, const std::function<void()>& a
       got.icon = box->icon();
       got.buttons = box->standardButtons();
       for (QAbstractButton* button : box->buttons()) got.captions << button->text();
+      if (box->defaultButton()) got.defaultCaption = box->defaultButton()->text();
       seen.push_back(got);
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
       const QMessageBox::StandardButton answer =
@@ -609,10 +615,11 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(shown.last(), QStringLiteral("... and 1 more, under Show Details."));
   }
 
-  // Opening a folder that holds no save empties the window, and says so.
+  // Opening a folder that holds no save, nor any DOS program, empties the window, and says so.
   void folderWithoutASaveStartsFresh() {
     const fs::path empty = Here() / "empty";
     fs::create_directory(empty);
+    WriteFile(empty / "README.TXT", "no game here");
     FillOtherwise(true);
     std::vector<Modal> modals =
         Answering({}, [&] { Drop(Window(), {Url(empty)}); }, {QMessageBox::Discard});
@@ -811,6 +818,306 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     }
   }
 
+  // Started without FOLDER, from the shell or the menu, in a folder that holds a save, the window
+  // shows that save as FOLDER "." would, and saves it again without a question.
+  void startWithoutFolderOpensTheSaveThere() {
+    for (const char* start : {"", "--from-menu"}) {
+      QStringList arguments{"orvandel"};
+      if (*start) arguments << start;
+      RestartMainWindow(arguments);
+      QCOMPARE(Title(), QStringLiteral("Orvandel - "));  // nothing there: fresh, as before
+      SaveFolder(Here(), "full");
+      RestartMainWindow(arguments);
+      QCOMPARE(Shown(), kFullShown);
+      QCOMPARE(Title(), TitleOf(Here()));
+      fs::remove(Here() / "mapper.txt");
+      QCOMPARE(Answering({}, [&] { Press(Qt::CTRL | Qt::Key_S); }).size(), std::size_t(0));
+      for (const std::string& name : kSavedNames) {
+        QCOMPARE(ReadFile(name), Fixture("output/golden/full/" + name));
+        fs::remove(name);
+      }
+    }
+  }
+
+  // A save (Ctrl+S, or the Save closing offers) into a folder holding a save this window did not
+  // open asks first, naming that game; Cancel leaves its files as they were.
+  void saveAsksBeforeReplacingASaveItDidNotOpen_data() {
+    QTest::addColumn<QString>("start");  // "fresh": a start in an empty folder; "full": Ctrl+O
+    QTest::addColumn<QString>("since");  // what another program wrote there after the start
+    QTest::addColumn<QString>("save");   // "Ctrl+S", "closing"
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("fresh, a save written since") << "fresh"
+                                                 << "save"
+                                                 << "Ctrl+S" << true;
+    QTest::newRow("fresh, closing") << "fresh"
+                                    << "save"
+                                    << "closing" << true;
+    QTest::newRow("opened, its dosbox.conf written since") << "full"
+                                                           << "dosbox.conf"
+                                                           << "Ctrl+S" << true;
+    QTest::newRow("opened, closing") << "full"
+                                     << "dosbox.conf"
+                                     << "closing" << true;
+    QTest::newRow("opened, nothing since") << "full"
+                                           << ""
+                                           << "Ctrl+S" << false;
+    QTest::newRow("fresh, its own save again") << "fresh"
+                                               << "own"
+                                               << "Ctrl+S" << false;
+  }
+  void saveAsksBeforeReplacingASaveItDidNotOpen() {
+    QFETCH(QString, start);
+    QFETCH(QString, since);
+    QFETCH(QString, save);
+    QFETCH(bool, asks);
+    const fs::path folder = Here() / "keen";
+    fs::create_directory(folder);
+    if (start == QLatin1String("fresh")) {
+      RestartMainWindow({"orvandel", Path(folder)});
+    } else {  // opened by Ctrl+O
+      SaveFolder(folder, "full");
+      Answering({Path(folder)}, [&] { Press(Qt::CTRL | Qt::Key_O); });
+      QCOMPARE(Shown(), kFullShown);
+    }
+    GameNameField()->setText(QStringLiteral("doom.gpe"));
+    if (since == QLatin1String("save")) SaveFolder(folder, "full");
+    if (since == QLatin1String("dosbox.conf")) {
+      WriteFile(folder / "dosbox.conf", Fixture("output/golden/fresh/dosbox.conf"));
+    }
+    if (since == QLatin1String("own")) {
+      QCOMPARE(Answering({}, [&] { Press(Qt::CTRL | Qt::Key_S); }).size(), std::size_t(0));
+    }
+    const std::string before = ReadFile(folder / "dosbox.conf");
+    const auto act = [&] {
+      if (save == QLatin1String("closing")) {
+        Window()->close();
+      } else {
+        Press(Qt::CTRL | Qt::Key_S);
+      }
+    };
+    const auto answers = [&](QMessageBox::StandardButton answer) {
+      QList<QMessageBox::StandardButton> list{answer};
+      if (save == QLatin1String("closing")) list.prepend(QMessageBox::Save);
+      return list;
+    };
+    const std::size_t asked = save == QLatin1String("closing") ? 1 : 0;
+    const QString question = Path(folder) +
+                             " holds the save of keen.gpe, which this window did not open. "
+                             "Replace it?";
+    if (asks) {
+      std::vector<Modal> modals = Answering({}, act, answers(QMessageBox::Cancel));
+      QCOMPARE(modals.size(), asked + 1);
+      QCOMPARE(modals[asked].text, question);
+      QStringList captions = modals[asked].captions;
+      captions.sort();
+      QCOMPARE(captions, (QStringList{"Cancel", "Replace"}));
+      QCOMPARE(modals[asked].defaultCaption, QStringLiteral("Cancel"));
+      QCOMPARE(ReadFile(folder / "dosbox.conf"), before);
+      QVERIFY(!fs::exists(folder / "doom.gpe"));
+      QVERIFY(Window()->isVisible() || !QGuiApplication::primaryScreen());
+      QCOMPARE(Title(), TitleOf(folder) + "*");
+      modals = Answering({}, act, answers(QMessageBox::Yes));
+      QCOMPARE(modals.size(), asked + 1);
+    } else {
+      QCOMPARE(Answering({}, act).size(), std::size_t(0));
+    }
+    QCOMPARE(ReadFile(folder / "dosbox.conf"),
+             Fixture("output/golden/" + start.toStdString() + "/dosbox.conf"));
+    QVERIFY(fs::exists(folder / "doom.gpe"));
+  }
+
+  // Copy to Card saves first: where that save's question is cancelled, nothing is copied, even
+  // from a window without changes, whose settings are not the folder's save.
+  void copyToCardStopsWhereTheSaveIsDeclined() {
+    const fs::path folder = Here() / "keen";
+    fs::create_directory(folder);
+    RestartMainWindow({"orvandel", Path(folder)});
+    SaveFolder(folder, "full");  // another program's save, since the start
+    const std::vector<Modal> modals =
+        Answering({}, [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_C); }, {QMessageBox::Cancel});
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].text, Path(folder) +
+                                 " holds the save of keen.gpe, which this window did not open. "
+                                 "Replace it?");
+  }
+
+  // A folder of a game's files without a save, however opened, proposes the settings from its
+  // name and its programs, unsaved: the window is marked changed, and one box says so.
+  void folderOfFilesProposesTheSettings_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("dosBoxDir");  // last saved with; empty: none kept
+    QTest::newRow("FOLDER") << "FOLDER"
+                            << "";
+    QTest::newRow("Ctrl+O") << "Ctrl+O"
+                            << "emu/dosbox";
+    QTest::newRow("dropped") << "drop"
+                             << "";
+    QTest::newRow("started in it") << "here"
+                                   << "emu/dosbox";
+  }
+  void folderOfFilesProposesTheSettings() {
+    QFETCH(QString, open);
+    QFETCH(QString, dosBoxDir);
+    if (dosBoxDir.isEmpty()) {
+      orvandel::ui::Remember(orvandel::ui::Kept::LastDosBoxDir, {});
+    } else {
+      DosBoxDirField()->setText(dosBoxDir);
+      GameNameField()->setText("other.gpe");
+      Press(Qt::CTRL | Qt::Key_S);
+    }
+    const fs::path folder = Here() / "Keen4";
+    fs::create_directories(folder / "SAVES");
+    for (const char* file : {"KEEN4E.EXE", "INSTALL.EXE", "CATALOG.EXE", "EGAGRAPH.CK4"}) {
+      WriteFile(folder / file, "MZ");
+    }
+    const std::set<std::string> files = Names(folder);
+    const std::vector<Modal> modals = Answering({Path(folder)},
+                                                [&] {
+                                                  if (open == QLatin1String("FOLDER")) {
+                                                    RestartMainWindow({"orvandel", Path(folder)});
+                                                  } else if (open == QLatin1String("here")) {
+                                                    fs::current_path(folder);
+                                                    RestartMainWindow({"orvandel"});
+                                                  } else if (open == QLatin1String("Ctrl+O")) {
+                                                    Press(Qt::CTRL | Qt::Key_O);
+                                                  } else {
+                                                    QVERIFY(Drop(Window(), {Url(folder)}).dropped);
+                                                  }
+                                                },
+                                                {QMessageBox::Discard});
+    QCOMPARE(modals.back().text, QStringLiteral("Proposed from the folder's files: KEEN4E.EXE of "
+                                                "3 programs. Check them before saving."));
+    QStringList shown = Shown().first(4);
+    QCOMPARE(shown, (QStringList{"Game Name=keen4.gpe",
+                                 "DosBox Directory=" +
+                                     (dosBoxDir.isEmpty() ? QStringLiteral("dosbox") : dosBoxDir),
+                                 "Game Directory=games/Keen4", "Game Executable=KEEN4E.EXE"}));
+    QCOMPARE(Title(), TitleOf(folder) + "*");
+    QCOMPARE(Names(folder), files);
+  }
+
+  // Of several programs none of which the folder's name matches, none is picked: Game
+  // Executable's completion offers them all, installers last.
+  void programsNoneMatchesAreOffered() {
+    const fs::path folder = Here() / "game";
+    fs::create_directory(folder);
+    for (const char* file : {"setup.exe", "PLAY.BAT", "run.com"}) WriteFile(folder / file, "");
+    const std::vector<Modal> modals = Answering({}, [&] {
+      RestartMainWindow({"orvandel", Path(folder)});
+    });
+    QCOMPARE(modals.size(), std::size_t(1));
+    QCOMPARE(modals[0].text, QStringLiteral("Proposed from the folder's files: no program picked "
+                                            "of 3 programs; Game Executable's list offers them. "
+                                            "Check them before saving."));
+    QCOMPARE(GameExeField()->text(), QString());
+    QCompleter* completer = GameExeField()->completer();
+    QVERIFY(completer);
+    GameExeField()->setFocus();
+    QTest::keyClicks(GameExeField(), "r");
+    QCOMPARE(completer->completionCount(), 1);
+    QCOMPARE(completer->currentCompletion(), QStringLiteral("RUN.COM"));
+    QStringList offered;
+    completer->setCompletionPrefix({});
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+      offered << completer->currentCompletion();
+    QCOMPARE(offered, (QStringList{"PLAY.BAT", "RUN.COM", "SETUP.EXE"}));
+    // A save opened later offers nothing.
+    SaveFolder(Here() / "keen", "full");
+    Answering({Path(Here() / "keen")}, [&] { Press(Qt::CTRL | Qt::Key_O); },
+              {QMessageBox::Discard});
+    QCOMPARE(completer->completionModel()->rowCount(), 0);
+  }
+
+  // A game's archive, chosen by New Game from Archive or dropped, unpacks into the folder
+  // chosen, which then opens with its program proposed; a refused one changes nothing.
+  void archiveUnpacksAndOpensWithItsProgram_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("New Game from Archive") << "menu";
+    QTest::newRow("dropped") << "drop";
+  }
+  void archiveUnpacksAndOpensWithItsProgram() {
+    QFETCH(QString, how);
+    const HomeAt home(Here() / "home");
+    orvandel::ui::Remember(orvandel::ui::Kept::LastDosBoxDir, {});
+    const auto zip = [&](const fs::path& out, const std::vector<std::string>& entries) {
+      std::vector<std::string> argv{"python3", ORVANDEL_TEST_SOURCE_DIR "/unpack/make_archive.py",
+                                    "zip", out.string()};
+      argv.insert(argv.end(), entries.begin(), entries.end());
+      QCOMPARE(RunProgram(argv, Here(), {}, Here() / "zip.log"), 0);
+    };
+    zip(Here() / "keen4.zip", {"keen4/KEEN4E.EXE=MZ", "keen4/INSTALL.EXE=MZ",
+                               "keen4/GAMEDATA/LEVEL1.CK4=" + std::string(1500, 'l')});
+    zip(Here() / "evil.zip", {"../EVIL.BAT=x"});
+    const fs::path folder = Here() / "home/gp2x/keen4";
+    const auto unpack = [&](const fs::path& archive, const fs::path& into) {
+      if (how == QLatin1String("menu")) {
+        return Answering({Path(archive), Path(into)},
+                         [&] { Press(Qt::CTRL | Qt::SHIFT | Qt::Key_N); });
+      }
+      return Answering({Path(into)}, [&] { QVERIFY(Drop(Window(), {Url(archive)}).dropped); });
+    };
+    const QStringList fresh = Shown();
+    std::vector<Modal> modals = unpack(Here() / "evil.zip", Here() / "home/gp2x/evil");
+    QCOMPARE(modals.back().text, QStringLiteral("Cannot unpack evil.zip."));
+    QCOMPARE(modals.back().informative,
+             QStringLiteral("../EVIL.BAT leads out of the folder it would be unpacked into."));
+    QCOMPARE(Shown(), fresh);
+    QVERIFY(!fs::exists(Here() / "home/gp2x/evil"));
+    QVERIFY(!fs::exists(Here() / "home/EVIL.BAT"));
+
+    modals = unpack(Here() / "keen4.zip", folder);
+    const std::size_t chosen = how == QLatin1String("menu") ? 2 : 1;
+    QCOMPARE(modals.size(), chosen + 2);
+    QVERIFY(modals[chosen - 1].chooser);
+    QCOMPARE(modals[chosen].text, QStringLiteral("Unpacked 3 files (1.5 kB) into ~/gp2x/keen4; its "
+                                                 "program is KEEN4E.EXE."));
+    QCOMPARE(modals[chosen + 1].text, QStringLiteral("Proposed from the folder's files: KEEN4E.EXE "
+                                                     "of 2 programs. Check them before saving."));
+    QCOMPARE(Shown().first(4),
+             (QStringList{"Game Name=keen4.gpe", "DosBox Directory=dosbox",
+                          "Game Directory=games/keen4", "Game Executable=KEEN4E.EXE"}));
+    QCOMPARE(Title(), QStringLiteral("Orvandel - ~/gp2x/keen4*"));
+    QCOMPARE(Names(folder), (std::set<std::string>{"GAMEDATA", "INSTALL.EXE", "KEEN4E.EXE"}));
+    QCOMPARE(ReadFile(folder / "GAMEDATA/LEVEL1.CK4"), std::string(1500, 'l'));
+    QCOMPARE(Names(Here() / "home/gp2x"), std::set<std::string>{"keen4"});
+  }
+
+  // Cancel in the unpack's progress dialog stops it: no folder, no box, the window as it was;
+  // while it runs the window takes no input.
+  void unpackCancelledLeavesNothing() {
+    const HomeAt home(Here() / "home");
+    const fs::path archive = Here() / "big.tar.gz";
+    WriteFile(Here() / "big", std::string(std::size_t(100) << 20, '\0'));
+    QCOMPARE(RunProgram({"python3", ORVANDEL_TEST_SOURCE_DIR "/unpack/make_archive.py", "tar.gz",
+                         archive.string(), "GAME.EXE=MZ", "BIG.DAT@" + (Here() / "big").string()},
+                        Here(), {}, Here() / "tar.log"),
+             0);
+    const fs::path folder = Here() / "home/gp2x/big";
+    const QStringList before = Shown();
+    QTimer cancel;
+    QString title;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+      auto* progress = Window()->findChild<QProgressDialog*>(QStringLiteral("UnpackProgress"));
+      if (!progress) return;
+      title = progress->windowTitle();
+      // The window takes nothing meanwhile: no chooser of Ctrl+O.
+      Press(Qt::CTRL | Qt::Key_O);
+      progress->findChild<QPushButton*>()->click();
+      cancel.stop();
+    });
+    std::vector<Modal> modals = Answering({Path(folder)}, [&] {
+      cancel.start(0);
+      QVERIFY(Drop(Window(), {Url(archive)}).dropped);
+    });
+    QCOMPARE(title, QStringLiteral("Unpacking"));
+    QCOMPARE(std::count_if(modals.begin(), modals.end(), [](const Modal& m) { return m.chooser; }),
+             1);
+    for (const Modal& modal : modals)
+      QVERIFY2(modal.chooser || modal.title == title, qPrintable(modal.text));
+    QCOMPARE(Shown(), before);
+    QVERIFY(!fs::exists(Here() / "home/gp2x") || Names(Here() / "home/gp2x").empty());
+  }
+
   // From the menu a refusal of the command line is a box with its words, over a fresh window;
   // a file given opens its folder; the first F5 asks for the folder as the first save does.
   void menuStartShowsRefusalsAndOpensAFilesFolder() {
@@ -822,7 +1129,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
       QString text;
     } refused[] = {
         {{"orvandel", "--from-menu", Path(Here() / "missing")},
-         "cannot save in '" + Path(Here() / "missing") + "': No such file or directory"},
+         "cannot open '" + Path(Here() / "missing") + "': No such file or directory"},
         {{"orvandel", "--from-menu", "a", "b"},
          "one FOLDER at most, not 2. Try 'orvandel --help'."},
     };
@@ -842,6 +1149,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
 
     // No DOSBox: the try, once its folder is chosen, stops at its first check.
     const EnvironmentGuard noDosBox({{"ORVANDEL_DOSBOX", (Here() / "no-dosbox").string()}});
+    fs::current_path(Here() / "home");  // where the desktop starts a menu entry
     RestartMainWindow({"orvandel", "--from-menu"});
     std::vector<Modal> modals = Answering({""}, [&] { Press(Qt::Key_F5); });
     QCOMPARE(modals.size(), std::size_t(1));
@@ -950,6 +1258,7 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     QCOMPARE(startOf(saveIn, Path(keen)), Path(doom));  // none kept: the save folder
     QCOMPARE(startOf(open), Path(doom));
 
+    fs::current_path(home);  // where the desktop starts a menu entry, not the last save folder
     RestartMainWindow({"orvandel", "--from-menu"});
     QCOMPARE(startOf(open), Path(doom));
     QCOMPARE(startOf(saveIn), Path(keen));

@@ -26,6 +26,7 @@
 #include "card/CardPlan.h"
 #include "ui/ErrorBox.h"
 #include "ui/TopLevelHandler.h"
+#include "ui/WindowHeld.h"
 #include "ui/card/CardChooser.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
@@ -38,56 +39,6 @@ namespace {
 constexpr int kProgressDelayMs = 400;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// The main window takes no input while a copy runs, from its first moment: a folder opened
-// meanwhile would change the window's save under the copy. Its dialogs and boxes answer as
-// usual; everything else of the window (its controls, its actions' shortcuts, its menus, a
-// drop, closing it) waits for the copy to end.
-class WindowHeld : public QObject {
- public:
-  explicit WindowHeld(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-  ~WindowHeld() override { qApp->removeEventFilter(this); }
-  WindowHeld(const WindowHeld&) = delete;
-  WindowHeld& operator=(const WindowHeld&) = delete;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-        if (!OfTheWindow(watched)) return false;
-        static_cast<QDropEvent*>(event)->ignore();
-        return true;
-      case QEvent::Shortcut:
-      case QEvent::ShortcutOverride:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::Close:
-        if (!OfTheWindow(watched)) return false;
-        event->ignore();
-        return true;
-      default:
-        return false;
-    }
-  }
-
- private:
-  // The window, its controls, actions and menus; not a dialog it shows.
-  bool OfTheWindow(const QObject* object) const {
-    for (; object; object = object->parent()) {
-      if (object == &window_) return true;
-      if (qobject_cast<const QDialog*>(object)) return false;
-    }
-    return false;
-  }
-
-  QWidget& window_;
-};
 
 // The copy on a thread of its own: the window keeps drawing and Cancel is heard between
 // files. A thread, not a process: the plan and the progress are shared without a protocol,

@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/Latin1.h"
+#include "ui/LocalText.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardCopyAction.h"
 #include "ui/card/CardGamesWindow.h"
@@ -27,6 +31,7 @@
 #include "ui/main_window/FolderDrop.h"
 #include "ui/main_window/MainWindowLayout.h"
 #include "ui/widgets/PageControl.h"
+#include "unpack/Unpack.h"
 
 namespace orvandel::ui {
 
@@ -71,6 +76,7 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
   ShowTitle();
   drop_ = new FolderDrop(*this, [this](const QString& folder, const QString& file) {
     RunHandler([&] {
+      if (IsArchive(file)) return UnpackArchive(QDir(folder).filePath(file));
       if (ChangesSettled(QStringLiteral("opening %1").arg(HomeAsTilde(folder)))) {
         OpenFolder(folder, file);
       }
@@ -99,24 +105,34 @@ MainWindow::MainWindow(KeyBinding& binding, QWidget* parent)
 }
 
 void MainWindow::Start(WindowStart start) {
+  // What an unpack killed last time left beside the games.
+  if (const QString unpacked = Remembered(Kept::UnpackFolder); !unpacked.isEmpty()) {
+    unpack::RemoveCutUnpacks(Local8Bit(unpacked));
+  }
   saveFolder_ = std::move(start.folder);
   startRefusal_ = std::move(start.refusal);
   ShowTitle();
+  SeeSave(start.opened ? start.opened->script : std::string());
   if (!start.opened) return;
   ShowSettings(start.opened->settings);
   MarkUnchanged();
+  startProposal_ = ShowProposal(*start.opened);
   startNotes_ = std::move(start.opened->notes);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (startNotes_.empty() && !tryWhenShown_ && startRefusal_.isEmpty()) return;
+  if (startNotes_.empty() && !tryWhenShown_ && startRefusal_.isEmpty() &&
+      startProposal_.isEmpty()) {
+    return;
+  }
   // Queued, so that the box comes over the window it speaks of; the try once it is read.
   QTimer::singleShot(
       0, this,
       [this, notes = std::exchange(startNotes_, {}), tryGame = std::exchange(tryWhenShown_, false),
-       refusal = std::exchange(startRefusal_, {})] {
+       refusal = std::exchange(startRefusal_, {}), proposal = std::exchange(startProposal_, {})] {
         if (!refusal.isEmpty()) return ShowErrorBox(refusal);
+        if (!proposal.isEmpty()) ShowNotesBox(proposal, {});
         if (!notes.empty()) RunHandler([&] { ShowNotes(notes); });
         if (tryGame) RunHandler([this] { TryOnThisComputer(); });
       });
@@ -211,6 +227,10 @@ void MainWindow::ResolveControls(const ControlIndex& controls) {
   dosBoxDirEdit_ = controls.Require<QLineEdit>("Edit17");
   gameDirEdit_ = controls.Require<QLineEdit>("Edit2");
   gameExeEdit_ = controls.Require<QLineEdit>("Edit18");
+  // A folder's proposal offers its programs where it picked none.
+  auto* programs = new QCompleter(&programs_, gameExeEdit_);
+  programs->setCaseSensitivity(Qt::CaseInsensitive);
+  gameExeEdit_->setCompleter(programs);
   pathsPreview_ = controls.Require<QLabel>("Label8");
   executablePreview_ = controls.Require<QLabel>("Label9");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QStringListModel>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "reading/Notes.h"
 #include "ui/SaveFolder.h"
 #include "ui/layout/ControlRow.h"
+#include "ui/main_window/SeenSave.h"
 #include "ui/main_window/TryWatch.h"
 
 class QAbstractButton;
@@ -24,7 +26,8 @@ class QMenu;
 
 namespace orvandel {
 class InvalidSettings;
-}
+struct LoadedGameConfig;
+}  // namespace orvandel
 
 namespace orvandel::ui {
 
@@ -88,9 +91,23 @@ class MainWindow : public QWidget, public BindingTarget {
   void SaveGameConfigIn();
   // Ctrl+O: asks for a folder and opens it.
   void OpenGameConfig();
+  // Ctrl+Shift+N: asks for a game's archive, then unpacks it as a dropped one.
+  void NewGameFromArchive();
+  // Asks for the folder to unpack archive into, unpacks it with its progress shown, and opens
+  // that folder with what its files propose.
+  void UnpackArchive(const QString& archive);
+  // Whether a dropped file is an archive to unpack, by its name.
+  static bool IsArchive(const QString& file);
   // Whether a folder chosen for Save In may take this game's save: asked when it holds the
   // save of another game.
   bool MaySaveOver(const QString& folder) const;
+  // Whether a save of settings may replace the save folder's files: asked where they are a save
+  // this window did not open.
+  bool MayReplaceUnseen(const GameSettings& settings);
+  // Saves into the save folder; what was written is then the window's own.
+  void SaveHere(const GameSettings& settings);
+  // The save folder's files of a save of the game named script are the window's own.
+  void SeeSave(const std::string& script);
   // Whether the settings may be replaced: unsaved changes are saved, discarded or kept (then
   // false), as the user answers. doing says what replaces them ("closing").
   bool ChangesSettled(const QString& doing);
@@ -105,7 +122,11 @@ class MainWindow : public QWidget, public BindingTarget {
   // Reads the save in folder, shows it and makes folder the save folder; a launch script of
   // that name is taken before the folder's others. A folder that cannot be read changes
   // nothing.
-  void OpenFolder(const QString& folder, const QString& script = {});
+  // archive names the archive the folder was unpacked from, whose name a program may match.
+  void OpenFolder(const QString& folder, const QString& script = {}, const QString& archive = {});
+  // Over a folder without a save but with DOS programs (the save folder now): shows what they
+  // propose, unsaved, and gives the note that says so; else nothing.
+  QString ShowProposal(const LoadedGameConfig& opened, const QString& archive = {});
   // Every setting in its control.
   void ShowSettings(GameSettings settings);
   void ShowNotes(const std::vector<Note>& notes);
@@ -144,7 +165,11 @@ class MainWindow : public QWidget, public BindingTarget {
   KeyBinding& binding_;
   GameConfigSave save_;
   SaveFolder saveFolder_;
+  SeenSave seen_;                 // the save folder's files as opened or last saved
+  bool replaceDeclined_ = false;  // the last save asked about such files and was cancelled
   std::vector<Note> startNotes_;  // of the command line's FOLDER, until the window is shown
+  QString startProposal_;         // the same folder's proposal note
+  QStringListModel programs_;     // the programs Game Executable completes to
   bool tryWhenShown_ = false;
   QString startRefusal_;  // of a start from the menu, shown once the window is
   FolderDrop* drop_ = nullptr;

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "output/GameFileWriters.h"
 #include "reading/LoadGameConfig.h"
+#include "reading/Proposals.h"
 #include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
 #include "ui/LocalText.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -23,6 +26,58 @@ std::runtime_error MainWindow::FolderError(const char* doing, const QString& fol
   return std::runtime_error(
       Local8Bit(QStringLiteral("Cannot %1 %2: %3")
                     .arg(QLatin1String(doing), HomeAsTilde(folder), QString::fromLocal8Bit(why))));
+}
+
+namespace {
+
+// The files a save of the game named script replaces.
+std::vector<std::string> SaveNames(const std::string& script) {
+  return {kEmulatorConfigName, kMapperFileName, script};
+}
+
+// The game a folder's save is of, as a question names it: its launch script; without one, the
+// program its dosbox.conf starts.
+QString GameOf(const LoadedGameConfig& there) {
+  if (!there.script.empty()) return QString::fromLocal8Bit(there.script);
+  return there.settings.GameExe.empty() ? QStringLiteral("another game")
+                                        : QString::fromLocal8Bit(there.settings.GameExe);
+}
+
+}  // namespace
+
+void MainWindow::SeeSave(const std::string& script) { seen_.Take({}, SaveNames(script)); }
+
+void MainWindow::SaveHere(const GameSettings& settings) {
+  // What the save wrote, or began to write before it failed, is the window's own.
+  struct Seen {
+    MainWindow& window;
+    const std::string& script;
+    ~Seen() { window.SeeSave(script); }
+  } seen{*this, settings.GameName};
+  save_.Save(settings);
+  MarkUnchanged();
+  if (!settings.DosBoxDir.empty()) {
+    Remember(Kept::LastDosBoxDir, QString::fromLocal8Bit(settings.DosBoxDir));
+  }
+}
+
+bool MainWindow::MayReplaceUnseen(const GameSettings& settings) {
+  if (!seen_.Unseen({}, SaveNames(settings.GameName))) return true;
+  LoadedGameConfig there;
+  try {
+    there = LoadGameConfig(std::string());
+  } catch (const FolderUnreadable&) {
+    return true;  // the save says why it cannot write there
+  }
+  if (!there.found) return true;
+  const QString folder =
+      saveFolder_.Named() ? saveFolder_.TildePath() : HomeAsTilde(QDir::currentPath());
+  const QString text =
+      QStringLiteral("%1 holds the save of %2, which this window did not open. Replace it?")
+          .arg(folder, GameOf(there));
+  return AskBox(text, {},
+                {{QMessageBox::Cancel, {}}, {QMessageBox::Yes, QStringLiteral("Replace")}}) ==
+         QMessageBox::Yes;
 }
 
 void MainWindow::SaveGameConfig() {
@@ -44,13 +99,18 @@ void MainWindow::SaveGameConfig() {
     }
     return;
   }
-  save_.Save(settings);
-  MarkUnchanged();
+  if (!MayReplaceUnseen(settings)) {
+    replaceDeclined_ = true;
+    return;
+  }
+  SaveHere(settings);
 }
 
 bool MainWindow::SaveBeforeCopy() {
+  // An unchanged window's settings are not the folder's save it was asked to replace.
+  replaceDeclined_ = false;
   SaveGameConfig();
-  return !saveFolder_.AsksFirst() && !isWindowModified();
+  return !replaceDeclined_ && !saveFolder_.AsksFirst() && !isWindowModified();
 }
 
 void MainWindow::SaveGameConfigIn() {
@@ -59,18 +119,24 @@ void MainWindow::SaveGameConfigIn() {
   const QString folder = ChooseFolder(this, QStringLiteral("Save Game Config In"),
                                       Kept::SaveInFolder, saveFolder_.ChooserStart());
   if (folder.isEmpty() || !MaySaveOver(folder)) return;
+  // Another folder's save was asked about (or is this game's own); the save folder's is not.
+  const bool here =
+      QFileInfo(folder).canonicalFilePath() == QFileInfo(QDir::currentPath()).canonicalFilePath();
   if (const int error = saveFolder_.Enter(folder, FolderUse::Save)) {
     throw FolderError("save in", folder, std::strerror(error));
   }
   ShowTitle();
-  save_.Save(settings);
-  MarkUnchanged();
+  if (here && !MayReplaceUnseen(settings)) {
+    replaceDeclined_ = true;
+    return;
+  }
+  SaveHere(settings);
 }
 
 bool MainWindow::MaySaveOver(const QString& folder) const {
   const QString chosen = QFileInfo(folder).canonicalFilePath();
   if (chosen.isEmpty() || chosen == QFileInfo(QDir::currentPath()).canonicalFilePath()) {
-    return true;
+    return true;  // a save here asks its own question
   }
   LoadedGameConfig there;
   try {
@@ -81,19 +147,16 @@ bool MainWindow::MaySaveOver(const QString& folder) const {
   if (!there.found) return true;
   const GameSettings ours = GatherSettings();
   // A game is known by its launch script; without one, by what its dosbox.conf starts.
-  QString theirs;
   if (!there.script.empty()) {
     if (there.script == ours.GameName) return true;
-    theirs = QString::fromLocal8Bit(there.script);
   } else {
     const GameSettings& read = there.settings;
     if (read.GameExe == ours.GameExe && read.DosBoxDir == ours.DosBoxDir &&
         read.GameDir == ours.GameDir) {
       return true;
     }
-    theirs = read.GameExe.empty() ? QStringLiteral("another game")
-                                  : QString::fromLocal8Bit(read.GameExe);
   }
+  const QString theirs = GameOf(there);
   const QString text =
       QStringLiteral("%1 holds the save of %2. Replace its dosbox.conf and mapper.txt with %3's?")
           .arg(HomeAsTilde(chosen), theirs, GameCalled());
@@ -147,7 +210,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void MainWindow::OpenFolder(const QString& folder, const QString& script) {
+QString MainWindow::ShowProposal(const LoadedGameConfig& opened, const QString& archive) {
+  programs_.setStringList({});
+  if (opened.found || opened.files.empty()) return {};
+  const FolderProposal proposal =
+      ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                       opened.files, QFile::encodeName(archive).toStdString());
+  // A folder of no DOS program is no game's: it starts fresh, as before.
+  if (proposal.programCount == 0) return {};
+  GameSettings settings = opened.settings;
+  settings.GameName = proposal.gameName;
+  const QString dosBoxDir = Remembered(Kept::LastDosBoxDir);
+  settings.DosBoxDir = dosBoxDir.isEmpty() ? "dosbox" : Local8Bit(dosBoxDir);
+  settings.GameDir = proposal.gameDir;
+  settings.GameExe = proposal.gameExe;
+  // Not saved: the window shows them as changes, to be checked first.
+  ShowSettings(settings);
+  QStringList programs;
+  for (const std::string& program : proposal.programs) {
+    programs << QString::fromLocal8Bit(program);
+  }
+  programs_.setStringList(programs);
+  return QString::fromLocal8Bit(proposal.note);
+}
+
+void MainWindow::OpenFolder(const QString& folder, const QString& script, const QString& archive) {
   LoadedGameConfig opened;
   try {
     opened = LoadGameConfig(QFile::encodeName(folder).toStdString(),
@@ -158,10 +245,13 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script) {
   if (const int error = saveFolder_.Enter(folder, FolderUse::Open)) {
     throw FolderError("open", folder, std::strerror(error));
   }
+  SeeSave(opened.script);
   ShowSettings(opened.settings);
   MarkUnchanged();
   ShowTitle();
-  if (!opened.found) {
+  if (const QString proposed = ShowProposal(opened, archive); !proposed.isEmpty()) {
+    ShowNotesBox(proposed, {});
+  } else if (!opened.found) {
     // Else a wrong folder would silently empty the window.
     ShowNotesBox(QStringLiteral("%1 holds no earlier save (dosbox.conf, mapper.txt or a launch "
                                 "script): the window starts fresh.")

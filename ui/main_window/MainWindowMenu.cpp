@@ -48,7 +48,9 @@ int MainWindow::BuildMenuBar() {
   gameMenu_->setFont(font());
   addEntries(
       gameMenu_,
-      {{"OpenAction", "&Open Game Config\u2026", Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
+      {{"NewFromArchiveAction", "&New Game from Archive\u2026", Qt::CTRL | Qt::SHIFT | Qt::Key_N,
+        &MainWindow::NewGameFromArchive},
+       {"OpenAction", "&Open Game Config\u2026", Qt::CTRL | Qt::Key_O, &MainWindow::OpenGameConfig},
        {"SaveAction", "&Save Game Config", Qt::CTRL | Qt::Key_S, &MainWindow::SaveGameConfig},
        {"SaveInAction", "Save Game Config &In\u2026", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
         &MainWindow::SaveGameConfigIn},
