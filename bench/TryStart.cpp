@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "output/Fixtures.h"
 #include "trial/FindDosBox.h"
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "direct" && argc == 4) return Direct(argv[2], argv[3]);
     if (mode == "try" && argc == 3) {
+      // The window's program is some 31 MB resident when F5 forks it: TRY_RESIDENT_MB stands
+      // in for that, touched, so that the fork copies as much.
+      const char* resident = std::getenv("TRY_RESIDENT_MB");
+      std::vector<char> ballast(resident ? std::strtoul(resident, nullptr, 10) << 20 : 0, 1);
       orvandel::GameTry game;
       PrintClock();
       game.Start(Settings(), argv[2]);

@@ -7,6 +7,8 @@
 # is the median of the rounds' ratios, with its quartiles, since a shared machine's load moves
 # both sides of a round alike. The game's batch file exits at once. The try's folder goes where
 # the caller's TMPDIR, XDG_RUNTIME_DIR or /tmp say.
+# TRY_RESIDENT_MB makes the try start from a program that holds that much memory, as the
+# window's program does.
 # Usage: try.sh TRY_START WAIT_MAPPED RUNS
 set -euo pipefail
 # shellcheck source=tests/support/x-server.sh

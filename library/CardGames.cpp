@@ -309,7 +309,7 @@ class Finder {
     GameSettings settings;
     std::vector<Note> notes;
     FileNotes fileNotes(notes, config.name);
-    const auto mount = reading::ReadEmulatorConfig(*bytes, settings, fileNotes);
+    const auto mount = reading::ReadEmulatorConfig(*bytes, settings, fileNotes).mount;
     if (!mount) {
       problems.push_back(config.name + " mounts no folder as C:");
     } else if (mount->below && !SameIgnoringAsciiCase(*mount->below, game.folder)) {

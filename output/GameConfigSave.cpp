@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/BatchCommand.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
 #include "output/OutputError.h"
@@ -70,6 +71,12 @@ void RefuseGameLine(const std::string& text) {
                           "reader skips a line that starts with \"#\" or \"%\" and takes one "
                           "that starts with \"[\" as a section");
   }
+  // DOSBox's shell takes the line after "c:" as its own command, which starts no game.
+  if (first != text.end() && ReadBatchLine(text).action != BatchAction::Other) {
+    throw InvalidSettings(Field::GameExe,
+                          "must start the game: DOSBox takes a label, a drive letter and a colon, "
+                          "rem, echo, cls, set, cd, chdir, mount or exit as its own command");
+  }
 }
 
 }  // namespace
@@ -77,6 +84,41 @@ void RefuseGameLine(const std::string& text) {
 bool FitsOneLine(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
+
+namespace {
+
+// DOSBox 0.74 would not start on the card with these: it aborts on a long mount path and stops
+// on an [autoexec] that overflows its batch.
+void RefuseWhatDosBoxStopsOn(const GameSettings& s) {
+  const FilePlaces places = CardPlaces(s);
+  const std::vector<std::string> lines = EmulatorConfigLines(s, places);
+  const auto autoexec = std::find(lines.begin(), lines.end(), "[autoexec]");
+  // The path as DOS reads it, its doubled % signs single again.
+  const std::size_t path = places.gameFolder.size();
+  if (path > kLongestMountedPath) {
+    // The field that alone makes it too long, or else the second.
+    const bool dosBoxDir =
+        std::string_view(kCardRoot).size() + s.DosBoxDir.size() + 1 > kLongestMountedPath;
+    throw InvalidSettings(
+        dosBoxDir ? Field::DosBoxDir : Field::GameDir,
+        "makes the folder on the SD card " + std::to_string(path) + " bytes long with the " +
+            std::string(dosBoxDir ? "Game Directory" : "DosBox Directory") +
+            ": DOSBox mounts a path of at most " + std::to_string(kLongestMountedPath) + " bytes");
+  }
+  std::size_t bytes = 0;
+  for (auto line = autoexec + 1; line != lines.end(); ++line) {
+    const auto first = std::find_if_not(line->begin(), line->end(), IsConfigBlank);
+    const auto last = std::find_if_not(line->rbegin(), line->rend(), IsConfigBlank).base();
+    if (first < last) bytes += static_cast<std::size_t>(last - first) + 1;
+  }
+  if (bytes > kLargestAutoexec) {
+    throw InvalidSettings(Field::GameExe,
+                          "is too long: DOSBox 0.74 runs an [autoexec] of at most " +
+                              std::to_string(kLargestAutoexec) + " bytes");
+  }
+}
+
+}  // namespace
 
 void CheckSettings(const GameSettings& s) {
   RefuseLineBreak(Field::GameName, s.GameName);
@@ -92,6 +134,7 @@ void CheckSettings(const GameSettings& s) {
   for (const auto& info : PadButtons()) {
     if (!FitsOneLine(s.Binding(info.button))) throw InvalidSettings(info.button, kNoLineBreak);
   }
+  RefuseWhatDosBoxStopsOn(s);
 }
 
 void WriteGameFiles(const GameSettings& settings, const FilePlaces& places, TextOutputFile& file) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/GameSettings.h"
 #include "output/GameFileWriters.h"
@@ -35,6 +36,8 @@ class GameConfigSave {
   // OutputError; refuses unwritable settings before any file is opened.
   void Save(const GameSettings& settings);
   const std::optional<std::string>& OverclockMhz() const { return overclockMhz_; }
+  // What an opening of the folder listed: its first save here then lists it no more.
+  void Listed(ListedTemporaries listing) { run_.Listed(std::move(listing)); }
 
  private:
   std::optional<std::string> overclockMhz_;

@@ -133,14 +133,16 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, ReplaceRun
   std::deque<std::string> parts = platform::PathParts(name);
   if (parts.empty()) parts.emplace_back(".");
   int links = 0;
+  bool lastFromLink = false;  // the last part is a link's target, not a name the user gave
   while (!parts.empty()) {
     std::string part = std::move(parts.front());
     parts.pop_front();
     const bool last = parts.empty();
     struct stat st;
     if (::fstatat(found.directoryFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // A missing last part is a file to create, in a directory that exists.
-      if (errno == ENOENT && last) {
+      // A missing last part is a file to create, in a directory that exists; a link that leads
+      // nowhere is refused, since the file it names was never this save's.
+      if (errno == ENOENT && last && !lastFromLink) {
         found.target = std::move(part);
         return {};
       }
@@ -156,6 +158,7 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, ReplaceRun
         return failed;
       }
       if (target.empty()) return FailureOf(ENOENT);
+      if (last) lastFromLink = true;
       std::deque<std::string> more = platform::PathParts(target);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (target.front() == '/' && !fromRoot()) return FailureOf(errno);
@@ -226,6 +229,36 @@ bool ReplaceRun::NeedsCleaning(const struct stat& folder) const {
 
 void ReplaceRun::Cleaned(const struct stat& folder, const platform::Cleaned& result) {
   if (!result.heldSeen) cleaned_.emplace_back(folder.st_dev, folder.st_ino);
+}
+
+std::optional<ListedTemporaries> ReplaceRun::TakeListing(const struct stat& folder) {
+  if (!listed_ || listed_->device != folder.st_dev || listed_->inode != folder.st_ino) {
+    return std::nullopt;
+  }
+  std::optional<ListedTemporaries> listing = std::exchange(listed_, std::nullopt);
+  // The status change time cannot be set back, as the modification time can.
+  const timespec& changed = folder.st_ctim;
+  const timespec& before = listing->before;
+  const bool earlier = changed.tv_sec < before.tv_sec ||
+                       (changed.tv_sec == before.tv_sec && changed.tv_nsec < before.tv_nsec);
+  return earlier ? listing : std::nullopt;
+}
+
+ListedTemporaries BeginListing(int fd) {
+  ListedTemporaries listing;
+  struct stat st;
+  // The coarse clock is the one the file system stamps changes with: a change made after this
+  // moment is stamped no earlier than it, even within the same tick.
+  if (::fstat(fd, &st) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &listing.before) != 0) {
+    return {};  // a listing that can never hold
+  }
+  listing.device = st.st_dev;
+  listing.inode = st.st_ino;
+  return listing;
+}
+
+void NoteListed(ListedTemporaries& listing, std::string_view name) {
+  if (IsTemporaryName(name)) listing.names.emplace_back(name);
 }
 
 const std::pair<uid_t, gid_t>& ReplaceRun::Ids() {
@@ -312,6 +345,13 @@ FileFailure BeginReplace(const OpenedFolder& folder, const std::string& name, bo
 
 void RemoveStaleTemporaries(const Replacement& file, ReplaceRun& run) {
   if (!run.NeedsCleaning(file.directorySt)) return;
+  // directorySt was taken before this save made its temporary there.
+  if (const auto listed = run.TakeListing(file.directorySt)) {
+    run.Cleaned(file.directorySt,
+                platform::RemoveListedLeftovers(file.directoryFd, listed->names, kTemporaryShape,
+                                                EntryKind::File, file.temporary));
+    return;
+  }
   run.Cleaned(file.directorySt, platform::RemoveLeftovers(file.directoryFd, kTemporaryShape,
                                                           EntryKind::File, file.temporary));
 }

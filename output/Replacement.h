@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <optional>
@@ -40,6 +41,22 @@ inline constexpr std::string_view kTemporaryPrefix = kTemporaryShape.prefix;
 
 constexpr bool IsTemporaryName(std::string_view name) { return kTemporaryShape.Matches(name); }
 
+// The temporaries a listing of a folder found, and what tells whether that listing still
+// holds: the folder, and the clock just before it began. A folder whose status last changed
+// before that moment has had no entry made, removed or renamed since, so its first save in a
+// run takes the leftovers from here instead of listing a large game's files again.
+struct ListedTemporaries {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec before {};
+  std::vector<std::string> names;
+};
+
+// Starts a listing of the folder open as fd: its identity and the clock, taken before.
+ListedTemporaries BeginListing(int fd);
+// What a listing adds of each name it finds.
+void NoteListed(ListedTemporaries& listing, std::string_view name);
+
 // What the replacements of one run share: the process's ids, asked once, the letters of the
 // temporary names, and the folders already rid of what killed saves left.
 class ReplaceRun {
@@ -52,6 +69,10 @@ class ReplaceRun {
   // after a clean-up that found another save at work there, which may yet be killed.
   bool NeedsCleaning(const struct stat& folder) const;
   void Cleaned(const struct stat& folder, const platform::Cleaned& result);
+  // A listing an opening of a folder made, for that folder's first clean-up.
+  void Listed(ListedTemporaries listing) { listed_ = std::move(listing); }
+  // That listing, once, where it is of this folder and still holds.
+  std::optional<ListedTemporaries> TakeListing(const struct stat& folder);
 
   // A card's run: no link is followed, whoever made it, since a FAT card holds none.
   void FollowNoLinks() { followNoLinks_ = true; }
@@ -63,6 +84,7 @@ class ReplaceRun {
   std::optional<std::pair<uid_t, gid_t>> ids_;
   platform::RandomLetters random_;
   std::vector<std::pair<dev_t, ino_t>> cleaned_;
+  std::optional<ListedTemporaries> listed_;
   bool followNoLinks_ = false;
 };
 

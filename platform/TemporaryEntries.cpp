@@ -144,11 +144,13 @@ MadeEntry MakeHeld(int dirFd, const NameShape& shape, EntryKind kind, unsigned m
   return made;
 }
 
-Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind, std::string_view keep,
-                        std::optional<uid_t> owner) {
+namespace {
+
+Cleaned RemoveAmong(int dirFd, const std::vector<Entry>& entries, const NameShape& shape,
+                    EntryKind kind, std::string_view keep, std::optional<uid_t> owner) {
   Cleaned cleaned;
   const unsigned char wanted = kind == EntryKind::File ? DT_REG : DT_DIR;
-  for (const auto& entry : List(dirFd)) {
+  for (const auto& entry : entries) {
     if (!shape.Matches(entry.name) || entry.name == keep) continue;
     if (entry.type != wanted && entry.type != DT_UNKNOWN) continue;
     Descriptor fd;
@@ -169,8 +171,6 @@ Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind, std::
   }
   return cleaned;
 }
-
-namespace {
 
 int RemoveStrictly(int fd, const StrictRemoval& how, bool top) {
   std::vector<Entry> entries = List(fd);
@@ -223,6 +223,18 @@ int RemoveTree(int dirFd, const std::string& name, const StrictRemoval& how) {
   if (const int err = RemoveStrictly(fd.get(), how, true)) return err;
   if (how.beforeRemoval) how.beforeRemoval();
   return ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind, std::string_view keep,
+                        std::optional<uid_t> owner) {
+  return RemoveAmong(dirFd, List(dirFd), shape, kind, keep, owner);
+}
+
+Cleaned RemoveListedLeftovers(int dirFd, const std::vector<std::string>& names,
+                              const NameShape& shape, EntryKind kind, std::string_view keep) {
+  std::vector<Entry> entries;
+  for (const std::string& name : names) entries.push_back({name, DT_UNKNOWN});
+  return RemoveAmong(dirFd, entries, shape, kind, keep, std::nullopt);
 }
 
 void RemoveTree(int dirFd, const std::string& name) {

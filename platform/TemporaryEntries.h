@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Descriptor.h"
 
@@ -71,6 +72,10 @@ struct Cleaned {
 // descriptors opened below dirFd. Follows no link and opens nothing that can block.
 Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind,
                         std::string_view keep = {}, std::optional<uid_t> owner = std::nullopt);
+
+// RemoveLeftovers among the names given, as a listing of dirFd found them, without listing it.
+Cleaned RemoveListedLeftovers(int dirFd, const std::vector<std::string>& names,
+                              const NameShape& shape, EntryKind kind, std::string_view keep = {});
 
 // Removes name from dirFd, a folder with everything in it, without following a link.
 void RemoveTree(int dirFd, const std::string& name);

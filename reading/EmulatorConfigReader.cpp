@@ -3,14 +3,16 @@
 // skipped, a header of one of DOSBox's sections opening it (a header of any other leaves the
 // section before it going on), keys in any case, the last of a key's lines counting, each value
 // taken by DOSBox's rule for its kind and a key without a line at DOSBox's default. [autoexec]
-// is DOSBox's own batch: the game's command is its line after "c:", its % signs read as DOS
-// reads a batch file's.
+// is DOSBox's own batch, run line by line (Autoexec): the game's command is the first one run on
+// C:, its % signs read as DOS reads a batch file's, and its folder the one C: was mounted on
+// then, with C:'s current folder below it.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
 #include <span>
 
+#include "output/BatchCommand.h"
 #include "output/GameConfigSave.h"
 #include "output/GameFileWriters.h"
 #include "reading/Readers.h"
@@ -48,6 +50,27 @@ constexpr std::array<Setting, 8> kSettings{{
     {"dos", "umb", Kind::Flag, "true", &GameSettings::Umb},
 }};
 
+// List settings whose value DOSBox 0.74 aborts at start on, where it is longer than this and so
+// none of the list's: its message naming the value overflows.
+struct Longest {
+  std::string_view section;
+  std::string_view key;
+  std::size_t bytes;
+};
+constexpr std::array<Longest, 11> kLongestValues{{
+    {"sdl", "output", 415},
+    {"sdl", "priority", 416},
+    {"dosbox", "machine", 414},
+    {"cpu", "core", 420},
+    {"cpu", "cputype", 417},
+    {"cpu", "cycles", 420},
+    {"sblaster", "sbtype", 418},
+    {"sblaster", "oplmode", 417},
+    {"sblaster", "oplemu", 415},
+    {"speaker", "tandy", 419},
+    {"joystick", "joysticktype", 412},
+}};
+
 // The types config -writeconf lists for sbtype, in any case; DOSBox takes its default for any
 // other word.
 constexpr std::string_view kSbTypes[] = {"sb1", "sb2", "sbpro1", "sbpro2", "sb16", "gb", "none"};
@@ -56,6 +79,10 @@ struct Value {
   int line = 0;  // 0: the file has no line for the key
   std::string_view text;
 };
+
+// Section and key names as DOSBox compares them, as C strings: up to a NUL byte. Values are read
+// whole, but for cycles, which config -writeconf gives back up to the NUL.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The blanks of C's isspace, which DOSBox's number and flag values are read past.
 bool IsStreamSpace(char c) { return IsConfigBlank(c) || c == '\v'; }
@@ -99,6 +126,7 @@ std::string Held(Kind kind, std::string_view text) {
     case Kind::Memsize:
       return std::to_string(StreamNumber(text).value_or(0));
     case Kind::Cycles: {
+      text = UpToNul(text);
       const std::string_view word = text.substr(0, text.find(' '));
       const bool known = word == "auto" || word == "fixed" || word == "max" || StreamNumber(word);
       return std::string(known ? text : "auto");
@@ -187,13 +215,11 @@ void TakeFlag(const Setting& setting, const Value& value, GameSettings& s, FileN
   }
 }
 
-// A key without a line counts at DOSBox's default, unless a line left out for a NUL byte may
-// have been the key's: DOSBox reads past a NUL.
-void TakeValues(const std::array<Value, kSettings.size()>& values, bool linesSkipped,
-                GameSettings& s, FileNotes& notes) {
+// A key without a line counts at DOSBox's default.
+void TakeValues(const std::array<Value, kSettings.size()>& values, GameSettings& s,
+                FileNotes& notes) {
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
     const Setting& setting = kSettings[i];
-    if (!values[i].line && linesSkipped) continue;
     switch (setting.kind) {
       case Kind::Memsize:
         s.RamChoice =
@@ -211,6 +237,15 @@ void TakeValues(const std::array<Value, kSettings.size()>& values, bool linesSki
         break;
     }
   }
+}
+
+// DOSBox's batch reader drops every CR, a line's last ones and any inside it.
+std::string WithoutCr(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
 }
 
 // A line of a batch file as DOS reads its % signs: "%%" is one, %1 to %9 are the batch's
@@ -260,101 +295,314 @@ std::string_view NextWord(std::string_view& rest, bool& quoted) {
   return word;
 }
 
-// "mount C" (or c:, with options such as -t dir) and a folder. Nothing for a line that mounts
-// another drive or is no mount command.
-std::optional<MountLine> ReadMountLine(const TextLine& line, FileNotes& notes) {
-  std::string_view rest = Trimmed(line.text);
-  if (rest.starts_with('@')) rest.remove_prefix(1);
+// A mount command's words: "-u" first unmounts; otherwise a drive, a folder and options, whose
+// names DOSBox takes in any case and whose -t type only as written.
+struct MountCommand {
+  char drive = 0;  // in capitals; 0 where the line names none
+  bool unmount = false;
+  std::optional<std::string_view> path;
+  bool pathQuoted = false;
+  bool quoteAfterPath = false;  // a character right after the path's closing quote
+  std::string_view type = "dir";
+};
+
+char DriveLetter(std::string_view word) {
+  if (word.size() == 2 && word[1] == ':') word.remove_suffix(1);
+  if (word.size() != 1) return 0;
+  const char c = word[0];
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+MountCommand ReadMountWords(std::string_view rest) {
+  MountCommand mount;
   bool quoted = false;
-  if (!SameIgnoringAsciiCase(NextWord(rest, quoted), "mount")) return std::nullopt;
   std::vector<std::string_view> words;
   while (!rest.empty() && words.size() < 2) {
     const std::string_view word = NextWord(rest, quoted);
-    if (word.starts_with('-')) {
-      for (std::string_view option : {"-t", "-size", "-freesize", "-label", "-usecd"}) {
-        if (SameIgnoringAsciiCase(word, option)) NextWord(rest, quoted);
+    if (word.starts_with('-') && !quoted) {
+      if (SameIgnoringAsciiCase(word, "-u") && words.empty()) {
+        mount.unmount = true;
+      } else if (SameIgnoringAsciiCase(word, "-t")) {
+        const std::string_view type = NextWord(rest, quoted);
+        if (!type.empty()) mount.type = type;
+      } else {
+        for (std::string_view option : {"-size", "-freesize", "-label", "-usecd"}) {
+          if (SameIgnoringAsciiCase(word, option)) NextWord(rest, quoted);
+        }
       }
     } else if (!word.empty() || quoted) {
       words.push_back(word);
+      if (words.size() == 2) {
+        mount.pathQuoted = quoted;
+        mount.quoteAfterPath = quoted && !rest.empty() && rest[0] != ' ';
+      }
     }
   }
-  if (words.empty() ||
-      !(SameIgnoringAsciiCase(words[0], "c") || SameIgnoringAsciiCase(words[0], "c:"))) {
-    return std::nullopt;
+  // Options after the folder still count, as the type does.
+  while (!rest.empty()) {
+    const std::string_view word = NextWord(rest, quoted);
+    if (SameIgnoringAsciiCase(word, "-t")) {
+      const std::string_view type = NextWord(rest, quoted);
+      if (!type.empty()) mount.type = type;
+    }
   }
-  if (words.size() < 2) return std::nullopt;
-  const std::string_view written = words[1];
+  if (!words.empty()) mount.drive = DriveLetter(words[0]);
+  if (words.size() >= 2 && !mount.unmount) mount.path = words[1];
+  return mount;
+}
+
+// The folder of a mount of C below the card root, or nothing with a note.
+MountLine MountedFolder(int line, const MountCommand& mount, FileNotes& notes) {
+  const std::string_view written = *mount.path;
   // DOSBox mounts nothing where a quote sits inside the path or right after its closing one.
-  if (written.find('"') != std::string_view::npos || (quoted && !rest.empty() && rest[0] != ' ')) {
-    notes.Add(line.number,
+  if (written.find('"') != std::string_view::npos || mount.quoteAfterPath) {
+    notes.Add(line,
               "the mount line's path holds a double quote DOSBox does not read; "
               "not taken");
-    return MountLine{line.number, std::nullopt};
+    return MountLine{line, std::nullopt};
   }
   const BatchText path = ReadBatchText(written);
   const std::string_view root = kCardRoot;
   if (!path.text) {
-    notes.Add(line.number, "the mount line's path " + Quoted(written) +
-                               " holds %0 or a %NAME% that only DOS can expand; not taken");
-    return MountLine{line.number, std::nullopt};
+    notes.Add(line, "the mount line's path " + Quoted(written) +
+                        " holds %0 or a %NAME% that only DOS can expand; not taken");
+    return MountLine{line, std::nullopt};
   }
   if (!std::string_view(*path.text).starts_with(root) || !FitsOneLine(*path.text)) {
-    notes.Add(line.number, "the mount line's path " + Quoted(*path.text) +
-                               " is not a folder below " + std::string(root) + "; not taken");
-    return MountLine{line.number, std::nullopt};
+    notes.Add(line, "the mount line's path " + Quoted(*path.text) + " is not a folder below " +
+                        std::string(root) + "; not taken");
+    return MountLine{line, std::nullopt};
   }
   if (!path.asWritten) {
-    notes.Add(line.number, "the mount line's path " + Quoted(written) + " is read by DOS as " +
-                               Quoted(*path.text) + ", its % signs read as a batch file's");
+    notes.Add(line, "the mount line's path " + Quoted(written) + " is read by DOS as " +
+                        Quoted(*path.text) + ", its % signs read as a batch file's");
   }
-  return MountLine{line.number, path.text->substr(root.size())};
+  if (path.text->size() > kLongestMountedPath) {
+    notes.Add(line, "DOSBox 0.74 will not start this file: the mount line's path is " +
+                        std::to_string(path.text->size()) +
+                        " bytes, and DOSBox aborts at start "
+                        "on one over " +
+                        std::to_string(kLongestMountedPath));
+  }
+  return MountLine{line, path.text->substr(root.size())};
 }
 
-void TakeGameLine(const TextLine& line, GameSettings& s, FileNotes& notes) {
-  std::string_view text = line.text;
-  // The rest of a line end such as CR CR LF: DOSBox trims it.
-  while (text.ends_with('\r')) text.remove_suffix(1);
+void TakeGameLine(int number, std::string_view text, GameSettings& s, FileNotes& notes) {
   if (!FitsOneLine(text)) {
-    notes.Add(line.number, std::string(kGameExeLabel) + " holds a line break; not taken");
+    notes.Add(number, std::string(kGameExeLabel) + " holds a line break; not taken");
     return;
   }
   const BatchText command = ReadBatchText(text);
   if (!command.text) {
-    notes.Add(line.number, Quoted(text) + " holds %0 or a %NAME% that only DOS can expand; " +
-                               std::string(kGameExeLabel) + " not taken");
+    notes.Add(number, Quoted(text) + " holds %0 or a %NAME% that only DOS can expand; " +
+                          std::string(kGameExeLabel) + " not taken");
     return;
   }
   if (!command.asWritten) {
-    notes.Add(line.number, Quoted(text) + " runs in DOS as " + Quoted(*command.text) +
-                               ", its % signs read as a batch file's; " +
-                               std::string(kGameExeLabel) + " shows that");
+    notes.Add(number, Quoted(text) + " runs in DOS as " + Quoted(*command.text) +
+                          ", its % signs read as a batch file's; " + std::string(kGameExeLabel) +
+                          " shows that");
   }
   s.GameExe = *command.text;
 }
 
+// A line of [autoexec] as DOSBox's batch reader gives it to the shell: every CR dropped.
+struct BatchSource {
+  int number;
+  std::string text;
+  bool innerCr;  // a CR stood before other text, not only at the line's end
+  bool blankAfterDrive;
+};
+
+// [autoexec] run as DOSBox's shell runs it, line by line: the drives mounted and unmounted, the
+// current drive, C:'s current folder, and the first command run on C: taken as the game's.
+class Autoexec {
+ public:
+  Autoexec(GameSettings& s, FileNotes& notes) : s_(s), notes_(notes) {}
+
+  void Run(const std::vector<BatchSource>& lines) {
+    for (const BatchSource& line : lines) {
+      if (!Step(line)) break;
+    }
+    if (!taken_ && drive_ == 'C' && blankCommand_) {
+      TakeGameLine(blankCommand_->number, blankCommand_->text, s_, notes_);
+      TakeGame(*blankCommand_);
+    }
+  }
+
+  // The folder the game runs in below the card root, by its mount and C:'s current folder.
+  std::optional<MountLine> Folder() const {
+    const auto& mount = taken_ ? gameMount_ : mount_;
+    if (!mount || !mount->below) return mount;
+    const auto& dir = taken_ ? gameDir_ : dir_;
+    MountLine folder = *mount;
+    for (const auto& part : dir) *folder.below += (folder.below->empty() ? "" : "/") + part;
+    return folder;
+  }
+
+ private:
+  // False where DOSBox ends the batch here.
+  bool Step(const BatchSource& line) {
+    const BatchLine read = ReadBatchLine(line.text);
+    if (taken_) {
+      if (read.action != BatchAction::Nothing) {
+        notes_.Add(line.number, Quoted(line.text) +
+                                    " runs after the game; the window keeps only the game's "
+                                    "line, and Save writes none after it");
+      }
+      return true;
+    }
+    switch (read.action) {
+      case BatchAction::Nothing:
+        if (line.blankAfterDrive && drive_ == 'C') blankCommand_ = line;
+        return true;
+      case BatchAction::DriveSwitch:
+        if (mounted_.find(read.drive) != std::string::npos) {
+          drive_ = read.drive;
+        } else if (read.drive == 'C') {
+          notes_.Add(line.number, Quoted(line.text) +
+                                      " switches to no drive: C: is not mounted here, and no "
+                                      "game runs from it");
+        }
+        if (read.drive == 'C') blankCommand_.reset();
+        return true;
+      case BatchAction::Mount:
+        Mount(line.number, read.rest);
+        return true;
+      case BatchAction::ChangeDir:
+        ChangeDir(line, read.rest);
+        return true;
+      case BatchAction::Exit:
+        notes_.Add(line.number, Quoted(line.text) + " ends DOSBox before any game runs; " +
+                                    std::string(kGameExeLabel) + " not taken");
+        return false;
+      case BatchAction::Other:
+        break;
+    }
+    if (drive_ != 'C') return true;  // DOSBox's own programs, before the game's drive
+    if (line.innerCr) {
+      notes_.Add(line.number, "the line holds a CR, which DOS drops; " +
+                                  std::string(kGameExeLabel) + " shows the line without it");
+    }
+    TakeGameLine(line.number, line.text, s_, notes_);
+    TakeGame(line);
+    return true;
+  }
+
+  void TakeGame(const BatchSource& line) {
+    taken_ = true;
+    gameMount_ = mount_;
+    gameDir_ = dir_;
+    if (!dir_.empty() && mount_ && mount_->below) {
+      std::string dos = "C:";
+      for (const auto& part : dir_) dos += "\\" + part;
+      notes_.Add(cdLine_, Quoted(cdText_) + " leaves the game at line " +
+                              std::to_string(line.number) + " to run in " + dos +
+                              ", whose folder the directories show; Save mounts that folder "
+                              "as C: and writes no cd line");
+    }
+  }
+
+  void Mount(int number, std::string_view rest) {
+    const MountCommand mount = ReadMountWords(rest);
+    if (!mount.drive) return;
+    const auto at = mounted_.find(mount.drive);
+    if (mount.unmount) {
+      if (at == std::string::npos || mount.drive == 'Z') return;
+      mounted_.erase(at, 1);
+      if (drive_ == mount.drive) drive_ = 'Z';
+      if (mount.drive == 'C') {
+        mount_.reset();
+        dir_.clear();
+      }
+      return;
+    }
+    if (!mount.path || at != std::string::npos) return;  // DOSBox mounts no drive twice
+    const bool known = mount.type == "dir" || mount.type == "floppy" || mount.type == "cdrom";
+    if (mount.drive != 'C') {
+      if (known) mounted_ += mount.drive;
+      return;
+    }
+    if (!known) {
+      notes_.Add(number, "-t " + Quoted(mount.type) +
+                             " is no type DOSBox's mount knows (it reads dir, floppy and cdrom, "
+                             "in small letters only); C: is not mounted");
+      return;
+    }
+    mounted_ += 'C';
+    mount_ = MountedFolder(number, mount, notes_);
+    if (mount.type != "dir") {
+      notes_.Add(number, "C: is mounted as a " +
+                             std::string(mount.type == "cdrom" ? "CD-ROM" : "floppy") +
+                             " drive (-t " + std::string(mount.type) +
+                             "); Save mounts the folder as a plain drive");
+    }
+  }
+
+  void ChangeDir(const BatchSource& line, std::string_view path) {
+    char drive = drive_;
+    if (path.size() >= 2 && path[1] == ':') {
+      drive = DriveLetter(path.substr(0, 2));
+      path.remove_prefix(2);
+    }
+    if (drive != 'C' || !mount_ || path.empty()) return;
+    if (path.front() == '\\' || path.front() == '/') dir_.clear();
+    while (!path.empty()) {
+      const auto end = std::min(path.find('\\'), path.find('/'));
+      const std::string_view part = path.substr(0, end);
+      path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!dir_.empty()) dir_.pop_back();
+      } else {
+        dir_.emplace_back(part);
+      }
+    }
+    cdLine_ = line.number;
+    cdText_ = line.text;
+  }
+
+  GameSettings& s_;
+  FileNotes& notes_;
+  std::string mounted_ = "Z";
+  char drive_ = 'Z';
+  std::optional<MountLine> mount_;  // C:'s, where it is a folder's
+  std::vector<std::string> dir_;    // C:'s current folder
+  int cdLine_ = 0;
+  std::string cdText_;
+  bool taken_ = false;
+  std::optional<MountLine> gameMount_;
+  std::vector<std::string> gameDir_;
+  // A line of blanks right after "c:", which runs nothing, kept as Save wrote it where no
+  // command follows.
+  std::optional<BatchSource> blankCommand_;
+};
+
 }  // namespace
 
-std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& s,
-                                            FileNotes& notes) {
+EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, FileNotes& notes) {
+  std::optional<MapperFileLine> mapperFile;
   std::size_t section = kNoSection;
   bool takenKeys = false;  // whether the section has keys that are taken
   std::array<Value, kSettings.size()> values{};
-  std::optional<MountLine> mount;
-  enum class Game { BeforeDrive, Next, Taken } game = Game::BeforeDrive;
+  std::vector<BatchSource> batch;
   int driveLine = 0;
-  // A line of blanks right after "c:", which runs nothing, kept as Save wrote it where no
-  // command follows.
-  std::optional<TextLine> blankCommand;
 
-  LineReader lines(bytes, notes);
+  bool batchEnded = false;  // at a NUL byte, past which DOSBox's batch reads nothing
+  std::size_t batchBytes = 0;
+  LineReader lines(bytes, notes, LineReader::Nul::Keep);
   for (TextLine line; lines.Next(line);) {
     const std::string_view text = Trimmed(line.text);
-    if (game == Game::Next && line.number == driveLine + 1 && text.empty()) blankCommand = line;
+    if (section == kAutoexec && line.number == driveLine + 1 && text.empty() && driveLine &&
+        !batchEnded) {
+      batch.push_back({line.number, WithoutCr(line.text), false, true});
+    }
     if (text.empty() || text.front() == '#' || text.front() == '%') continue;
     if (text.front() == '[') {
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
-      const std::string_view name = text.substr(1, close - 1);
+      const std::string_view name = UpToNul(text.substr(1, close - 1));
       const auto known = std::find_if(kSections.begin(), kSections.end(), [&](auto other) {
         return SameIgnoringAsciiCase(name, other);
       });
@@ -365,20 +613,55 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       continue;
     }
     if (section == kAutoexec) {
-      if (!mount) mount = ReadMountLine(line, notes);
-      if (game == Game::Next) {
-        TakeGameLine(line, s, notes);
-        game = Game::Taken;
-      } else if (game == Game::BeforeDrive && SameIgnoringAsciiCase(text, "c:")) {
-        game = Game::Next;
-        driveLine = line.number;
+      const bool within = batchBytes <= kLargestAutoexec;
+      batchBytes += text.size() + 1;
+      if (within && batchBytes > kLargestAutoexec) {
+        notes.Add(line.number, "DOSBox 0.74 will not start this file: [autoexec] passes " +
+                                   std::to_string(kLargestAutoexec) +
+                                   " bytes at this line, and DOSBox stops at start with "
+                                   "\"Autoexec.bat file overflow\", running nothing");
       }
+      if (batchEnded) continue;
+      std::string_view batchLine = line.text;
+      if (const auto nul = batchLine.find('\0'); nul != std::string_view::npos) {
+        if (text.front() == '\0') {
+          notes.Add(line.number, "the line starts with a NUL byte; DOSBox skips it");
+          continue;
+        }
+        notes.Add(line.number,
+                  "the line holds a NUL byte, where DOSBox's batch ends: it runs the line up to "
+                  "it, and no line after it");
+        batchLine = batchLine.substr(0, nul);
+        batchEnded = true;
+      }
+      std::string command = WithoutCr(batchLine);
+      const bool innerCr = Trimmed(batchLine).find('\r') != std::string_view::npos;
+      const BatchLine read = ReadBatchLine(command);
+      if (read.action == BatchAction::DriveSwitch && read.drive == 'C') driveLine = line.number;
+      batch.push_back({line.number, std::move(command), innerCr, false});
       continue;
     }
-    if (!takenKeys) continue;
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string_view key = Trimmed(text.substr(0, equals));
+    const std::string_view key = UpToNul(Trimmed(text.substr(0, equals)));
+    if (section < kSections.size() && kSections[section] == "sdl" &&
+        SameIgnoringAsciiCase(key, "mapperfile")) {
+      const std::string_view name = Trimmed(text.substr(equals + 1));
+      mapperFile = MapperFileLine{line.number, std::string(name.substr(0, name.find('\0')))};
+    }
+    for (const Longest& longest : kLongestValues) {
+      const std::size_t bytes = Trimmed(text.substr(equals + 1)).size();
+      if (section < kSections.size() && longest.section == kSections[section] &&
+          SameIgnoringAsciiCase(key, longest.key) && bytes > longest.bytes) {
+        notes.Add(line.number, "DOSBox 0.74 will not start this file: the " +
+                                   std::string(longest.key) + "= value is " +
+                                   std::to_string(bytes) +
+                                   " bytes, and DOSBox aborts at start "
+                                   "on one over " +
+                                   std::to_string(longest.bytes));
+      }
+    }
+    if (!takenKeys) continue;
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
       if (kSettings[i].section == kSections[section] &&
           SameIgnoringAsciiCase(key, kSettings[i].key)) {
@@ -386,9 +669,10 @@ std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings
       }
     }
   }
-  if (game == Game::Next && blankCommand) TakeGameLine(*blankCommand, s, notes);
-  TakeValues(values, lines.SkippedAny(), s, notes);
-  return mount;
+  Autoexec autoexec(s, notes);
+  autoexec.Run(batch);
+  TakeValues(values, s, notes);
+  return {autoexec.Folder(), mapperFile};
 }
 
 }  // namespace orvandel::reading

@@ -54,6 +54,7 @@ class Folder {
   void List();
   // The folder's entries in the listing's order, without "." and "..".
   const std::vector<Entry>& Entries() const { return entries_; }
+  int Fd() const { return fd_; }
 
   // The bytes of a regular file of at most limit bytes, a link followed; a name not listed is
   // missing. With a check, a file whose first bytes fail it is not read further.

@@ -197,8 +197,10 @@ ReadableFolder::~ReadableFolder() = default;
 
 LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& preferredScript) {
   reading::Folder& folder = *readable.folder_;
-  folder.List();
   LoadedGameConfig result;
+  result.temporaries = BeginListing(folder.Fd());
+  folder.List();
+  for (const auto& entry : folder.Entries()) NoteListed(result.temporaries, entry.name);
   std::vector<Note>& notes = result.notes;
   GameSettings& s = result.settings;
 
@@ -220,11 +222,14 @@ LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& pref
   }
 
   std::optional<MountLine> mount;
+  std::optional<reading::MapperFileLine> mapperFile;
   FileNotes configNotes(notes, kEmulatorConfigName);
   if (const auto why = Unread(config)) {
     configNotes.Add(0, *why);
   } else {
-    mount = reading::ReadEmulatorConfig(config.bytes, s, configNotes);
+    auto read = reading::ReadEmulatorConfig(config.bytes, s, configNotes);
+    mount = std::move(read.mount);
+    mapperFile = std::move(read.mapperFile);
   }
 
   notes.insert(notes.end(), scriptNotes.begin(), scriptNotes.end());
@@ -254,7 +259,22 @@ LoadedGameConfig LoadGameConfig(ReadableFolder readable, const std::string& pref
   }
 
   FileNotes mapperNotes(notes, kMapperFileName);
-  if (const auto why = Unread(mapper)) {
+  if (config.state == FileBytes::State::Read &&
+      !(mapperFile && reading::NamesFoldersMapper(mapperFile->name, s))) {
+    // DOSBox loads another file, or its own: its default keys are what the pad sends.
+    reading::TakeDefaultBindings(s);
+    const std::string used = "; the pad keys show DOSBox's default keys";
+    if (!mapperFile) {
+      mapperNotes.Add(0,
+                      "not used: dosbox.conf has no mapperfile= line in [sdl], and DOSBox "
+                      "loads a mapper file of its own" +
+                          used);
+    } else {
+      mapperNotes.Add(0, "not used: dosbox.conf's line " + std::to_string(mapperFile->line) +
+                             ", mapperfile=" + Quoted(mapperFile->name) + ", names " +
+                             (mapperFile->name.empty() ? "no file" : "another file") + used);
+    }
+  } else if (const auto why = Unread(mapper)) {
     mapperNotes.Add(0, *why);
   } else {
     reading::ReadMapperFile(mapper.bytes, s, mapperNotes);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/GameSettings.h"
+#include "output/Replacement.h"
 #include "reading/Notes.h"
 
 namespace orvandel {
@@ -26,6 +27,8 @@ struct LoadedGameConfig {
   // Without a save: the names at the folder's top that are no folders, which proposals are
   // made from.
   std::vector<std::string> files;
+  // The temporaries the folder's listing found, for the first save there (ReplaceRun::Listed).
+  ListedTemporaries temporaries;
 };
 
 // A folder that cannot be listed or searched: one message, nothing read.

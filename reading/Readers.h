@@ -22,9 +22,21 @@ struct MountLine {
   std::optional<std::string> below;
 };
 
-// Takes the lists, the six flags and Game Executable into settings; gives the mount line.
-std::optional<MountLine> ReadEmulatorConfig(std::string_view bytes, GameSettings& settings,
-                                            FileNotes& notes);
+// [sdl]'s last mapperfile= line: the file DOSBox's mapper opens, up to a NUL as DOSBox opens it.
+struct MapperFileLine {
+  int line;
+  std::string name;
+};
+
+struct EmulatorConfigRead {
+  std::optional<MountLine> mount;
+  std::optional<MapperFileLine> mapperFile;
+};
+
+// Takes the lists, the six flags and Game Executable into settings; gives the mount line and
+// the mapper file.
+EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& settings,
+                                      FileNotes& notes);
 
 // A name a launch script is usually saved under: the handheld menu's ".gpe" (or ".gpu"), ".sh",
 // or no suffix at all; a large game's own files mostly have one of DOS's.
@@ -50,5 +62,9 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
 
 // Takes the ten bindings into settings and checks the four fixed ones.
 void ReadMapperFile(std::string_view bytes, GameSettings& settings, FileNotes& notes);
+// Whether DOSBox, started in the game's folder, loads that folder's mapper.txt by this name.
+bool NamesFoldersMapper(std::string_view name, const GameSettings& settings);
+// The ten bindings DOSBox's mapper makes without a mapper file.
+void TakeDefaultBindings(GameSettings& settings);
 
 }  // namespace orvandel::reading

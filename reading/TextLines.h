@@ -17,11 +17,15 @@ struct TextLine {
 };
 
 // The lines of a file's bytes one by one, a last line without LF included. A line holding a NUL
-// byte is left out with a note: nothing past a NUL reaches a window's text.
+// byte is left out with a note (nothing past a NUL reaches a window's text), unless the reader
+// keeps such lines, to read them as DOSBox does.
 class LineReader {
  public:
-  LineReader(std::string_view bytes, FileNotes& notes)
-      : bytes_(bytes), notes_(notes), anyNul_(bytes.find('\0') != std::string_view::npos) {}
+  enum class Nul { Skip, Keep };
+  LineReader(std::string_view bytes, FileNotes& notes, Nul nul = Nul::Skip)
+      : bytes_(bytes),
+        notes_(notes),
+        anyNul_(nul == Nul::Skip && bytes.find('\0') != std::string_view::npos) {}
   bool Next(TextLine& line);
   // Whether a line was left out for a NUL byte.
   bool SkippedAny() const { return skippedAny_; }

@@ -14,12 +14,13 @@ ORVANDEL_RUN_PACKAGES=(dosbox)
 # of the code, the scripts and the Python helpers, the package with its files and a virtual X
 # server, the platform themes the windows' look is tried under, the accessibility bus the
 # windows are read over, Weston to run them on Wayland, and FAT images mounted through
-# FUSE as cards, and the archives the unpack is tried on made by 7z (and read by bsdtar).
+# FUSE as cards, the archives the unpack is tried on made by 7z (and read by bsdtar), and strace,
+# which shows which file DOSBox opens.
 # shellcheck disable=SC2034  # used by the scripts that source this file
 ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format clang-tidy
   shellcheck python3-pyflakes lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
-  dosfstools fusefat libarchive-tools p7zip-full)
+  dosfstools fusefat libarchive-tools p7zip-full strace)
 
 # The benchmarks and the start-up measurement build with these too.
 # shellcheck disable=SC2034  # used by the scripts that source this file

@@ -171,7 +171,10 @@ struct Tail {
   if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(failed, O_CLOEXEC) != 0) {
     FailBeforeStart(w, kNoProcess, errno);
   }
-  const pid_t dosBox = ::fork();
+  // vfork: the watcher is a copy of a large program, whose page tables a fork would copy once
+  // more. The child only changes what is its own (descriptors, dispositions, mask, directory)
+  // and its own frame, until it execs or exits.
+  const pid_t dosBox = ::vfork();
   if (dosBox < 0) FailBeforeStart(w, kNoProcess, errno);
   if (dosBox == 0) RunDosBox(w, output[1], failed[1]);
   ::close(output[1]);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "output/BatchCommand.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
 #include "platform/AsciiCase.h"
@@ -47,9 +48,6 @@ bool DroppedByDosBox(char c) {
   return byte >= 0x01 && byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\n' &&
          byte != '\r' && byte != 0x1b;
 }
-
-// DOSBox reads the mount line into a buffer that a longer path overflows: it aborts.
-constexpr std::size_t kLongestMountedPath = 238;
 
 void CheckMountable(const std::string& folder) {
   // The mount line quotes the folder and has no way to carry a quote inside it.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -261,8 +263,9 @@ void KeepOff(int processor) {
 
 }  // namespace
 
-StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch reading)
-    : fromMenu_(commandLine.fromMenu), folder_(commandLine.folder) {
+StartPreparation::StartPreparation(const CommandLine& commandLine, std::launch reading,
+                                   Reader reader)
+    : fromMenu_(commandLine.fromMenu), folder_(commandLine.folder), reader_(reader) {
   refusal_ = commandLine.exitStatus ? commandLine.text : Begin(commandLine, reading);
 }
 
@@ -338,7 +341,7 @@ LoadedGameConfig StartPreparation::Read() {
       if (before) ::uselocale(before);
     }
   } restore{before};
-  return LoadGameConfig(std::move(*readable_), script_);
+  return reader_(std::move(*readable_), script_);
 }
 
 QString StartPreparation::Settle() {
@@ -356,17 +359,29 @@ QString StartPreparation::Settle() {
           start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
         start_.opened = std::move(opened);
       }
-    } catch (const FolderUnreadable&) {
+    } catch (...) {
+      // A current directory that cannot be read starts fresh, whatever its reading raised.
     }
     return QString();
   }
+  std::optional<std::string> failed;
+  // Whatever the reading raises refuses the start: left to escape, it would end in an abort.
   try {
     start_.opened = reading_.get();
   } catch (const FolderUnreadable& unreadable) {
+    failed = unreadable.reason();
+  } catch (const std::bad_alloc&) {
+    failed = std::strerror(ENOMEM);
+  } catch (const std::exception& e) {
+    failed = e.what();
+  } catch (...) {
+    failed = "Unexpected error";
+  }
+  if (failed) {
     // Back where the start began; where that cannot be, the start ends, or a fresh one asks
     // where to save first.
     if (!enterError_ && former_) start_.folder.Leave(former_.get());
-    return Cannot("open", folder_, unreadable.reason());
+    return Cannot("open", folder_, *failed);
   }
   return enterError_ ? Cannot("open", folder_, std::strerror(enterError_)) : QString();
 }

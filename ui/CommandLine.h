@@ -67,9 +67,12 @@ QString PrepareStart(const CommandLine& commandLine, WindowStart& start);
 // where it was.
 class StartPreparation {
  public:
-  // std::launch::deferred reads in Finish, on its caller's thread.
+  using Reader = LoadedGameConfig (*)(ReadableFolder, const std::string&);
+  // std::launch::deferred reads in Finish, on its caller's thread. Whatever the reader raises
+  // refuses the start as an unreadable folder does.
   explicit StartPreparation(const CommandLine& commandLine,
-                            std::launch reading = std::launch::async);
+                            std::launch reading = std::launch::async,
+                            Reader reader = &LoadGameConfig);
   ~StartPreparation();
   StartPreparation(const StartPreparation&) = delete;
   StartPreparation& operator=(const StartPreparation&) = delete;
@@ -93,6 +96,7 @@ class StartPreparation {
   QString refusal_;
   // What the reading uses, on its thread alone until Finish.
   std::optional<ReadableFolder> readable_;
+  Reader reader_;
   std::string script_;
   locale_t locale_ = nullptr;  // the C library's locale at the start, the reading's
   int windowProcessor_ = -1;   // where the window is built, when the reading has a thread

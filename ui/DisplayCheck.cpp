@@ -128,7 +128,10 @@ bool WaylandThere(const std::string& name) {
 
 }  // namespace
 
-std::string MissingDisplay(const std::string& platformOption, const std::string& displayOption) {
+namespace {
+
+// ask: whether a display named is looked at; otherwise each counts as not there.
+std::string Missing(const std::string& platformOption, const std::string& displayOption, bool ask) {
   std::string platforms = platformOption.empty() ? Environment("QT_QPA_PLATFORM") : platformOption;
   if (platforms.empty()) {
     const bool wayland =
@@ -144,20 +147,32 @@ std::string MissingDisplay(const std::string& platformOption, const std::string&
     std::string display;
     if (base == "xcb") {
       display = displayOption.empty() ? Environment("DISPLAY") : displayOption;
-      if (!display.empty() && XDisplayAnswers(display)) return {};
+      if (!display.empty() && ask && XDisplayAnswers(display)) return {};
     } else if (base.starts_with("wayland")) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
       display = name ? name : "wayland-0";
-      if (!display.empty() && WaylandThere(display)) return {};
-    } else if (!base.empty()) {
+      if (!display.empty() && ask && WaylandThere(display)) return {};
+    } else if (!base.empty() && ask) {
       return {};  // offscreen, vnc ...: nothing to connect to first
     }
     if (!display.empty()) unanswered += (unanswered.empty() ? "" : " or ") + display;
   }
+  if (unanswered.empty() && !ask) return "the Qt platform " + platforms + " could not start";
   if (unanswered.empty()) {
     return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
   }
   return "cannot connect to display " + unanswered;
+}
+
+}  // namespace
+
+std::string MissingDisplay(const std::string& platformOption, const std::string& displayOption) {
+  return Missing(platformOption, displayOption, true);
+}
+
+std::string UnreachableDisplay(const std::string& platformOption,
+                               const std::string& displayOption) {
+  return Missing(platformOption, displayOption, false);
 }
 
 std::string MissingDosBoxDisplay() {

@@ -13,6 +13,10 @@ namespace orvandel::ui {
 // application object.
 std::string MissingDisplay(const std::string& platformOption, const std::string& displayOption);
 
+// The same line where every display Qt would try turned it away after the check found it
+// there (a server that died, reset or was full meanwhile).
+std::string UnreachableDisplay(const std::string& platformOption, const std::string& displayOption);
+
 // Why DOSBox 0.74, whose SDL 1.2 draws on X (or on a driver SDL_VIDEODRIVER names), would
 // open no window: a Wayland session without DISPLAY. Nothing when it would find one.
 std::string MissingDosBoxDisplay();

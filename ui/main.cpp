@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,10 +12,13 @@
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayCheck.h"
+#include "ui/PlatformStart.h"
 #include "ui/main_window/MainWindow.h"
 #include "unpack/UnpackCommand.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   const orvandel::ui::CommandLine commandLine = orvandel::ui::ParseCommandLine(arguments);
@@ -55,16 +60,25 @@ int main(int argc, char** argv) {
   };
   if (refused(preparation.RefusedAtOnce())) return 2;
   orvandel::ui::WindowStart start;
-  // Without a display Qt would abort with a screenful of plugin advice.
-  if (const std::string missing =
-          orvandel::ui::MissingDisplay(commandLine.platform.toLocal8Bit().toStdString(),
-                                       commandLine.display.toLocal8Bit().toStdString());
-      !missing.empty()) {
+  const std::string platform = commandLine.platform.toLocal8Bit().toStdString();
+  const std::string display = commandLine.display.toLocal8Bit().toStdString();
+  // Without a display Qt would abort with a screenful of plugin advice. A refused FOLDER is
+  // said first, as it would be with a display.
+  const auto noDisplay = [&](const std::string& missing) {
     if (refused(preparation.Finish(start))) return 2;
     std::fprintf(stderr, "orvandel: %s\n", missing.c_str());
     return 1;
+  };
+  if (const std::string missing = orvandel::ui::MissingDisplay(platform, display);
+      !missing.empty()) {
+    return noDisplay(missing);
   }
+  // The display found may still turn the connection away.
+  std::optional<orvandel::ui::PlatformStart> connecting(std::in_place, [&] {
+    return noDisplay(orvandel::ui::UnreachableDisplay(platform, display));
+  });
   orvandel::ui::Application application(argc, argv);
+  connecting.reset();
   orvandel::KeyBinding binding;
   orvandel::ui::MainWindow mainWindow(binding);
   if (refused(preparation.Finish(start))) return 2;
@@ -72,4 +86,18 @@ int main(int argc, char** argv) {
   if (commandLine.tryGame) mainWindow.TryWhenShown();
   mainWindow.show();
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What nothing on the way caught ends the start with one line, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvandel: %s\n", e.what());
+  } catch (...) {
+    std::fputs("orvandel: unexpected error\n", stderr);
+  }
+  return 2;
 }

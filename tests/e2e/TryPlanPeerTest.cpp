@@ -137,7 +137,8 @@ const GameLine kGameLines[] = {
     {"CommandBeforeEquals", "dir=x", "", "starts with DIR, one of DOSBox's own"},
     {"DosBoxProgramOnItsDrive", "Z:\\CONFIG -writeconf x.conf", "",
      "names the drive Z:, which is not the save folder"},
-    {"OtherDrive", "z:", "", "names the drive Z:, which is not the save folder"},
+    // A save refuses it too: DOSBox switches drives and starts no game.
+    {"OtherDrive", "z:", "", "must start the game: DOSBox takes a label, a drive letter"},
     {"Redirected", "game > out.txt", "GAME", "holds <, > or |"},
     {"Piped", "game|del game.bat", "GAME", "holds <, > or |"},
     {"Comma", "game,1", "", "names game,1, which is not in the save folder"},

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "output/Fixtures.h"
 #include "output/GameConfigSave.h"
 #include "output/OutputError.h"
+#include "reading/LoadGameConfig.h"
 #include "support/ChildProcess.h"
 #include "support/EnumNames.h"
 #include "support/FileBytes.h"
@@ -92,6 +94,24 @@ TEST(SaveGameConfig, ScriptAsALinkThatLeadsNowhereFailsAfterTheConfig) {
             "While writing " + dir.path().string() + "/keen.gpe: No such file or directory");
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe"}));
   EXPECT_EQ(fs::read_symlink("keen.gpe"), "no/such/keen.gpe");
+}
+
+// The link's folder is there but its file is not: the save refuses it rather than create a
+// file where the user never saved one.
+TEST(SaveGameConfig, ConfigAsALinkToAnAbsentFileInAFolderThatIsThereStopsTheSave) {
+  ScratchDir outer;
+  fs::create_directory("else");
+  ScratchDir folder(outer.path());
+  fs::create_symlink("../else/absent.conf", "dosbox.conf");
+  const auto e = SaveFailure<OutputError>(test::FreshSettings());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code(), 3);
+  EXPECT_EQ(ErrorBoxText(e->what()), "Invalid filename.");
+  EXPECT_EQ(e->Explanation(),
+            "While writing " + folder.path().string() + "/dosbox.conf: No such file or directory");
+  EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf"}));
+  EXPECT_EQ(fs::read_symlink("dosbox.conf"), "../else/absent.conf");
+  EXPECT_TRUE(fs::is_empty(outer.path() / "else"));
 }
 
 TEST(SaveGameConfig, ReadOnlyConfigStopsTheSaveBeforeAnythingChanges) {
@@ -324,10 +344,41 @@ std::vector<Refusal> RefusalCases() {
                      "configuration reader skips a line that starts with \"#\" or \"%\" and "
                      "takes one that starts with \"[\" as a section"});
   }
+  // DOSBox 0.74 aborts on a mount path over 238 bytes and stops on an [autoexec] over 4011.
+  cases.push_back({"MountPathTooLong", &GameSettings::GameDir, std::string(224, 'k'),
+                   "Game Directory makes the folder on the SD card 239 bytes long with the DosBox "
+                   "Directory: DOSBox mounts a path of at most 238 bytes"});
+  cases.push_back({"AutoexecTooLong", &GameSettings::GameExe, "K" + std::string(3971, ' ') + "X",
+                   "Game Executable is too long: DOSBox 0.74 runs an [autoexec] of at most 4011 "
+                   "bytes"});
+  // Lines DOSBox 0.74's shell runs as its own command after "c:", none of which starts a game.
+  for (const char* command :
+       {":start", "@::x", "d:", "C:\\", "c: rem", "rem KEEN", "@echo off", "echo.", "CLS",
+        "set X=1", "cd\\keen", "chdir ..", "mount d /x", "EXIT"}) {
+    cases.push_back({"DosBoxCommand", &GameSettings::GameExe, command,
+                     "Game Executable must start the game: DOSBox takes a label, a drive letter "
+                     "and a colon, rem, echo, cls, set, cd, chdir, mount or exit as its own "
+                     "command"});
+  }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::ValuesIn(RefusalCases()));
+
+// The longest mount path and [autoexec] DOSBox 0.74 starts on are saved.
+TEST(SaveGameConfig, SavesTheLongestFolderAndCommandDosBoxStartsOn) {
+  ScratchDir dir;
+  auto s = test::FullSettings();
+  s.GameDir = std::string(223, 'k');  // /mnt/sd/dosbox/ and it: 238 bytes
+  GameConfigSave().Save(s);
+  EXPECT_NE(ReadFile("dosbox.conf").find("mount C \"/mnt/sd/dosbox/" + s.GameDir + "\"\n"),
+            std::string::npos);
+  s = test::FullSettings();
+  // The mount line, c: and this line, each with its LF: 36 + 3 + 3972 bytes.
+  s.GameExe = "K" + std::string(3969, ' ') + "X";
+  GameConfigSave().Save(s);
+  EXPECT_NE(ReadFile("dosbox.conf").find("\nc:\n" + s.GameExe), std::string::npos);
+}
 
 TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
@@ -636,6 +687,56 @@ TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSave
   GameConfigSave().Save(test::FreshSettings());
   EXPECT_TRUE(leftovers().empty());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+}
+
+// The first save after an opening takes the leftovers from the opening's listing, without
+// listing the folder again, while nothing there has changed since; a folder changed after
+// that listing is listed again, so that a save killed meanwhile is cleaned up all the same.
+TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchanged) {
+  ScratchDir dir;
+  const auto leftovers = [] {
+    std::set<std::string> found;
+    for (const auto& name : test::Names()) {
+      if (name.starts_with(".orvandel-")) found.insert(name);
+    }
+    return found;
+  };
+  for (int i = 0; i < 300; ++i) test::WriteFile("LEVEL" + std::to_string(i) + ".DAT", "");
+  StoppedSave("keen.gpe").Kill();
+  const std::set<std::string> killed = leftovers();
+  ASSERT_EQ(killed.size(), 1u);
+  // As between an opening and a save: the clock past the folder's last change.
+  for (;;) {
+    struct stat folder;
+    timespec now;
+    ASSERT_EQ(::stat(".", &folder), 0);
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
+    if (now.tv_sec > folder.st_ctim.tv_sec ||
+        (now.tv_sec == folder.st_ctim.tv_sec && now.tv_nsec > folder.st_ctim.tv_nsec)) {
+      break;
+    }
+    ::usleep(1000);
+  }
+  LoadedGameConfig opened = LoadGameConfig("");
+  // A listing of the folder fails from here on: only the opening's can find the leftover.
+  const int status = test::RunInChild([&] {
+    if (!test::RefuseSystemCall(SYS_getdents64, EIO)) return 99;
+    GameConfigSave save;
+    save.Listed(opened.temporaries);
+    save.Save(test::FreshSettings());
+    struct stat st;
+    return ::lstat(killed.begin()->c_str(), &st) != 0 && errno == ENOENT ? 0 : 1;
+  });
+  if (status == 99) GTEST_SKIP() << "system calls cannot be filtered here";
+  EXPECT_EQ(status, 0);
+
+  opened = LoadGameConfig("");
+  StoppedSave("other.gpe").Kill();
+  ASSERT_EQ(leftovers().size(), 1u);
+  GameConfigSave save;
+  save.Listed(opened.temporaries);
+  save.Save(test::FreshSettings());
+  EXPECT_TRUE(leftovers().empty());
 }
 
 // Each save clears the folder while the other may be making its temporary file.

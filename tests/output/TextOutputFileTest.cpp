@@ -308,6 +308,19 @@ INSTANTIATE_TEST_SUITE_P(
               1, Child::Watched, 5, "File access denied", Stage::Open},
         Fault{"DanglingLink", [] { return Link("no/such/file"); }, 1, Child::None, 3,
               "Invalid filename", Stage::Open},
+        Fault{"DanglingLinkIntoAFolderThatIsThere",
+              [] {
+                fs::create_directory("else");
+                return Link("else/absent.conf");
+              },
+              1, Child::None, 3, "Invalid filename", Stage::Open},
+        Fault{"DanglingLinkThroughALinkedFolder",
+              [] {
+                fs::create_directory("else");
+                fs::create_symlink("else", "there");
+                return Link("there/absent.conf");
+              },
+              1, Child::None, 3, "Invalid filename", Stage::Open},
         Fault{"LoopOfLinks",
               [] {
                 fs::create_symlink("game.gpe", "other.gpe");

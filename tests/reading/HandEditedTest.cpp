@@ -181,18 +181,22 @@ const Edit kEdits[] = {
      [](const fs::path& g) {
        Replace(g / kConf, "cycles=2000", std::string("cycles=2000\0\n", 13));
      },
-     {"dosbox.conf, line 11: the line holds a NUL byte; skipped"},
-     [](GameSettings& s) { s.CyclesChoice.reset(); }},
+     // DOSBox reads past the NUL: its config -writeconf gives cycles=2000 back.
+     {"dosbox.conf, line 11: cycles=2000? is taken as 2000, as DOSBox takes it"},
+     nullptr},
     {"CarriageReturnInTheCommand",
      [](const fs::path& g) { Replace(g / kConf, "KEEN4E.EXE", "KEEN4E\rEXE\n"); },
-     {"dosbox.conf, line 50: Game Executable holds a line break; not taken"},
-     [](GameSettings& s) { s.GameExe.clear(); }},
+     // DOSBox's batch reader drops the CR: DOS runs KEEN4EEXE.
+     {"dosbox.conf, line 50: the line holds a CR, which DOS drops; Game Executable shows the "
+      "line without it"},
+     [](GameSettings& s) { s.GameExe = "KEEN4EEXE"; }},
     // DOSBox skips the comment; DOS runs the command the same with its blanks.
     {"CommandAfterACommentAsItStands",
      [](const fs::path& g) {
        Replace(g / kConf, "KEEN4E.EXE", "  # KEEN4E.EXE\n  KEEN4E.EXE /x  \nexit\n");
      },
-     {},
+     {"dosbox.conf, line 52: exit runs after the game; the window keeps only the game's line, "
+      "and Save writes none after it"},
      [](GameSettings& s) { s.GameExe = "  KEEN4E.EXE /x  "; }},
     {"UnquotedMountLine",
      [](const fs::path& g) {
@@ -226,7 +230,9 @@ const Edit kEdits[] = {
        Replace(g / kMapper, "key_esc", "key_esc \"key 105 mod1\"\n");
        WriteFile(g / kMapper, ReadFile(g / kMapper) + "key_z \"key 113\"\n");
      },
-     {"mapper.txt, line 15: key 113 (+) is bound on line 14 already; not taken here",
+     {"mapper.txt, line 9: key 105 (Start) binds key_esc only with mod1 held, which the pad "
+      "cannot; not taken",
+      "mapper.txt, line 15: key 113 (+) is bound on line 14 already; not taken here",
       "mapper.txt, line 1: key 97 (U) is bound to key_w; Save writes key_up",
       "mapper.txt, line 7: key 109 (A) is bound to hand_shutdown, which the keyboard window does "
       "not offer; A key left empty"},

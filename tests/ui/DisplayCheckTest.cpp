@@ -3,11 +3,15 @@
 // (abstract and TCP) and a Wayland compositor, and names that lead nowhere.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +20,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Descriptor.h"
+#include "support/ChildProcess.h"
 #include "support/EnvironmentGuard.h"
 #include "support/FileBytes.h"
 #include "support/ScratchDir.h"
@@ -275,6 +282,144 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         DosBoxRow{"X", {{"DISPLAY", ":0"}}, false}, DosBoxRow{"NoSessionAtAll", {}, false}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// An X server that answers the check as a live one does (its socket file, its lock naming a
+// live process) and then turns each connection away, at once or once the client has asked:
+// what a server that dies, resets or is full just after the check does.
+class TurningAwayXServer {
+ public:
+  // Takes the first display number from on that it can hold, by its abstract socket (which
+  // tests running beside this one and X servers hold too) and then its socket file.
+  TurningAwayXServer(int from, bool readsFirst) {
+    std::error_code ec;
+    if (fs::create_directory("/tmp/.X11-unix", ec)) {
+      fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    }
+    for (int number = from; number < from + 200 && !abstract_; ++number) {
+      Descriptor abstract = BindAbstractX(number);
+      if (!abstract) continue;
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+      Descriptor file(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, path.c_str());
+      if (::bind(file.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+          !Listen(file) || !Listen(abstract)) {
+        continue;
+      }
+      number_ = number;
+      socket_ = path;
+      lock_ = "/tmp/.X" + std::to_string(number) + "-lock";
+      abstract_ = std::move(abstract);
+      file_ = std::move(file);
+    }
+    if (!abstract_) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+    test::WriteFile(lock_, text);
+    server_ = std::thread([this, readsFirst] {
+      while (!stop_) {
+        pollfd wait[2] = {{abstract_.get(), POLLIN, 0}, {file_.get(), POLLIN, 0}};
+        if (::poll(wait, 2, 50) <= 0) continue;
+        for (const pollfd& ready : wait) {
+          if ((ready.revents & POLLIN) == 0) continue;
+          const Descriptor client(::accept4(ready.fd, nullptr, nullptr, SOCK_CLOEXEC));
+          char request[64];
+          if (client && readsFirst) (void)::read(client.get(), request, sizeof request);
+        }
+      }
+    });
+  }
+  ~TurningAwayXServer() {
+    if (!abstract_) return;
+    stop_ = true;
+    server_.join();
+    std::error_code ec;
+    fs::remove(socket_, ec);
+    fs::remove(lock_, ec);
+  }
+  TurningAwayXServer(const TurningAwayXServer&) = delete;
+  TurningAwayXServer& operator=(const TurningAwayXServer&) = delete;
+
+  // The display number held, or -1.
+  int Number() const { return number_; }
+
+ private:
+  int number_ = -1;
+  std::string socket_;
+  std::string lock_;
+  Descriptor abstract_;
+  Descriptor file_;
+  std::atomic<bool> stop_ = false;
+  std::thread server_;
+};
+
+// Busy loops on every processor but one, for as long as it lives: a heavily loaded machine.
+class BusyLoops {
+ public:
+  BusyLoops() {
+    const long processors = std::max(2L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 1; i < std::min(processors, 8L); ++i) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        [[maybe_unused]] volatile int spin = 0;
+        for (;;) spin = 1;
+      }
+      if (child > 0) children_.push_back(child);
+    }
+  }
+  ~BusyLoops() {
+    for (const pid_t child : children_) ::kill(child, SIGKILL);
+    for (const pid_t child : children_) ::waitpid(child, nullptr, 0);
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+struct TurnedAway {
+  const char* name;
+  bool readsFirst;     // the server lets the client ask before it closes
+  bool displayOption;  // the display given as -display, not in DISPLAY
+  bool folder;         // FOLDER given, read on its thread meanwhile
+};
+
+void PrintTo(const TurnedAway& row, std::ostream* os) { *os << row.name; }
+
+class TurnedAwayStart : public ::testing::TestWithParam<TurnedAway> {};
+
+// The program, started over and over under load against a display that turns it away after the
+// check, ends each time with the check's one line and status 1: never Qt's abort.
+TEST_P(TurnedAwayStart, EndsWithOneLineNeverAnAbort) {
+  const TurnedAway& row = GetParam();
+  test::ScratchDir dir;
+  TurningAwayXServer server(180, row.readsFirst);
+  ASSERT_GE(server.Number(), 0);
+  const std::string display = ":" + std::to_string(server.Number());
+  fs::create_directory("keen");
+  test::WriteFile("keen/dosbox.conf", "[cpu]\ncycles=3000\n");
+  std::vector<std::string> argv{ORVANDEL_PROGRAM};
+  if (row.displayOption) argv.insert(argv.end(), {"-display", display});
+  if (row.folder) argv.push_back((dir.path() / "keen").string());
+  const std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "xcb"},
+                                               {"DISPLAY", row.displayOption ? ":0.x" : display}};
+  const BusyLoops load;
+  for (int start = 0; start < 12; ++start) {
+    const fs::path log = dir.path() / "log";
+    const int status = test::RunProgram(argv, dir.path(), env, log);
+    ASSERT_EQ(status, 1) << "start " << start << ": " << test::ReadFile(log);
+    ASSERT_EQ(test::ReadFile(log), "orvandel: cannot connect to display " + display + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TurnedAwayStart,
+                         ::testing::Values(TurnedAway{"AtOnce", false, false, false},
+                                           TurnedAway{"OnceAsked", true, false, false},
+                                           TurnedAway{"WhileFolderIsRead", false, false, true},
+                                           TurnedAway{"GivenAsOption", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvandel::ui

@@ -353,10 +353,25 @@ class MainWindowTest : public QObject, protected WindowDriver {
           << field << breaks
           << QStringLiteral("%1 must not contain a line break or a NUL character.").arg(f.label)
           << QStringList() << QStringList();
+      // Too long a name for the file system; a folder DOSBox would not mount, an [autoexec] it
+      // would not run.
+      const QString tooLong =
+          field == Field::GameName ? QStringLiteral("I/O error 206.")
+          : field == Field::DosBoxDir
+              ? QStringLiteral(
+                    "DosBox Directory makes the folder on the SD card 10009 bytes long "
+                    "with the Game Directory: DOSBox mounts a path of at most 238 "
+                    "bytes.")
+          : field == Field::GameDir
+              ? QStringLiteral(
+                    "Game Directory makes the folder on the SD card 10009 bytes long "
+                    "with the DosBox Directory: DOSBox mounts a path of at most 238 "
+                    "bytes.")
+              : QStringLiteral(
+                    "Game Executable is too long: DOSBox 0.74 runs an [autoexec] of "
+                    "at most 4011 bytes.");
       QTest::addRow("%s 10000 characters", f.label)
-          << field << longText
-          << (field == Field::GameName ? QStringLiteral("I/O error 206.") : QString()) << f.config
-          << f.plainScript;
+          << field << longText << tooLong << QStringList() << QStringList();
       QTest::addRow("%s non-ASCII", f.label)
           << field << foreign << QString() << f.config << f.quotedScript;
     }

@@ -22,8 +22,12 @@
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
+#include <future>
+#include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "WindowDriver.h"
@@ -1187,6 +1191,50 @@ class OpenSaveTest : public QObject, protected WindowDriver {
     });
     if (status == 99) QSKIP("system calls cannot be filtered here");
     QCOMPARE(status, 0);
+  }
+
+  // Whatever the reading on its thread raises refuses the start as an unreadable folder does,
+  // never an abort: from the shell one line with the current directory where it was, from the
+  // menu a fresh start that says why.
+  void readingThatRaisesRefusesTheStart() {
+    using Reader = orvandel::ui::StartPreparation::Reader;
+    const fs::path keen = SaveFolder(Here() / "keen", "full");
+    const struct {
+      Reader reader;
+      const char* reason;
+    } rows[] = {
+        {[](orvandel::ReadableFolder, const std::string&) -> orvandel::LoadedGameConfig {
+           throw std::runtime_error("the card went away");
+         },
+         "the card went away"},
+        {[](orvandel::ReadableFolder, const std::string&) -> orvandel::LoadedGameConfig {
+           throw std::bad_alloc();
+         },
+         "Cannot allocate memory"},
+        {[](orvandel::ReadableFolder, const std::string&) -> orvandel::LoadedGameConfig {
+           throw 7;
+         },
+         "Unexpected error"},
+    };
+    const QString before = QDir::currentPath();
+    for (const auto& [reader, reason] : rows) {
+      const QString refusal = "cannot open '" + Path(keen) + "': " + reason;
+      orvandel::ui::StartPreparation shell(orvandel::ui::ParseCommandLine({"orvandel", Path(keen)}),
+                                           std::launch::async, reader);
+      QVERIFY(shell.RefusedAtOnce().isEmpty());
+      orvandel::ui::WindowStart start;
+      QCOMPARE(shell.Finish(start), "orvandel: " + refusal + "\n");
+      QCOMPARE(QDir::currentPath(), before);
+      orvandel::ui::StartPreparation menu(
+          orvandel::ui::ParseCommandLine({"orvandel", "--from-menu", Path(keen)}),
+          std::launch::async, reader);
+      QVERIFY(menu.RefusedAtOnce().isEmpty());
+      QVERIFY(menu.Finish(start).isEmpty());
+      QCOMPARE(start.refusal, refusal);
+      QVERIFY(!start.opened);
+      QVERIFY(start.folder.AsksFirst());
+      QCOMPARE(QDir::currentPath(), before);
+    }
   }
 
   // A folder this user may not write (a write-protected card, another user's save) opens from

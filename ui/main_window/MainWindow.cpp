@@ -114,6 +114,7 @@ void MainWindow::Start(WindowStart start) {
   ShowTitle();
   SeeSave(start.opened ? start.opened->script : std::string());
   if (!start.opened) return;
+  save_.Listed(std::move(start.opened->temporaries));
   ShowSettings(start.opened->settings);
   MarkUnchanged();
   startProposal_ = ShowProposal(*start.opened);

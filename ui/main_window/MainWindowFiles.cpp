@@ -246,6 +246,7 @@ void MainWindow::OpenFolder(const QString& folder, const QString& script, const 
     throw FolderError("open", folder, std::strerror(error));
   }
   SeeSave(opened.script);
+  save_.Listed(std::move(opened.temporaries));
   ShowSettings(opened.settings);
   MarkUnchanged();
   ShowTitle();
