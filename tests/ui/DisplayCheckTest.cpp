@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TurnedAwayStart,
                                            TurnedAway{"OnceAsked", true, false, false},
                                            TurnedAway{"WhileFolderIsRead", false, false, true},
                                            TurnedAway{"GivenAsOption", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace orvandel::ui
