@@ -9,20 +9,12 @@
 
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
+#include "platform/ProgramMessages.h"
 #include "reading/LoadGameConfig.h"
 
 namespace orvandel::card {
 
 namespace {
-
-void Say(std::FILE* err, const std::string& text) {
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const auto end = std::min(text.find('\n', at), text.size());
-    std::fprintf(err, "orvandel: %s\n", text.substr(at, end - at).c_str());
-    at = end + 1;
-  }
-}
 
 // Set from a signal handler, so a flag of the process.
 volatile std::sig_atomic_t stopAsked = 0;
@@ -59,25 +51,28 @@ class StopOnSignals {
 
 }  // namespace
 
-int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool replace,
+int RunCardCommand(const std::string& cardRoot, const std::string& folder, Replacing replacing,
                    std::FILE* err) {
   const std::string shown = folder.empty() ? "." : folder;
   LoadedGameConfig loaded;
   try {
     loaded = LoadGameConfig(folder);
   } catch (const FolderUnreadable& unreadable) {
-    Say(err, "cannot open '" + shown + "': " + unreadable.reason());
+    platform::SayLines(err, "cannot open '" + shown + "': " + unreadable.reason());
     return 1;
   }
   if (!loaded.found || loaded.script.empty()) {
-    Say(err, "'" + shown + "' holds no save with a launch script: save the game there first.");
+    platform::SayLines(
+        err, "'" + shown + "' holds no save with a launch script: save the game there first.");
     return 1;
   }
   try {
-    const CardPlan plan = PlanCardCopy(folder, loaded.settings, cardRoot);
-    for (const CardQuestion& question : plan.questions) Say(err, "warning: " + question.text);
+    CardPlan plan = PlanCardCopy(folder, loaded.settings, cardRoot);
+    for (const CardQuestion& question : plan.questions)
+      platform::SayLines(err, "warning: " + question.text);
     CopyOptions options;
-    options.replaceChanged = replace;
+    options.replaceChanged = replacing == Replacing::All;
+    if (replacing == Replacing::Older) ReplaceOlder(plan.files);
     const StopOnSignals signals;
     options.cancelled = [&signals] { return signals.Asked(); };
     const bool terminal = ::isatty(::fileno(err)) == 1;
@@ -94,17 +89,19 @@ int RunCardCommand(const std::string& cardRoot, const std::string& folder, bool 
     const CopyResult result = CopyToCard(plan, options);
     if (terminal) std::fputs("\r\033[K", err);
     if (!result.keptNames.empty()) {
-      Say(err, "kept the card's other versions of " + ListedNames(result.keptNames) +
-                   " (--replace replaces them)");
+      platform::SayLines(
+          err, std::string(replacing == Replacing::Older ? "kept the card's newer versions of "
+                                                         : "kept the card's other versions of ") +
+                   ListedNames(result.keptNames) + " (--replace replaces them)");
     }
-    Say(err, EndMessage(plan, result));
+    platform::SayLines(err, EndMessage(plan, result));
     return result.cancelled ? 1 : 0;
   } catch (const CardRefused& refused) {
-    Say(err, refused.what());
+    platform::SayLines(err, refused.what());
   } catch (const CardCopyFailed& failed) {
     if (::isatty(::fileno(err)) == 1) std::fputs("\r\033[K", err);
-    Say(err, failed.what());
-    Say(err, failed.WhatIsLeft());
+    platform::SayLines(err, failed.what());
+    platform::SayLines(err, failed.WhatIsLeft());
   }
   return 1;
 }

@@ -132,6 +132,14 @@ class BatchCopy {
         break;
       }
       ++renamed_;
+      // The save folder's modification time, so that the next copy tells which version is
+      // newer by the file's age, not by when it was copied. Set once the file is named
+      // and closed; a card that keeps no times still copies.
+      const std::int64_t modified = pending.file->modified;
+      const struct timespec times[2] = {{0, UTIME_OMIT},
+                                        {modified / 1'000'000'000, modified % 1'000'000'000}};
+      (void)::utimensat(pending.replacement.directoryFd, pending.replacement.target.c_str(), times,
+                        AT_SYMLINK_NOFOLLOW);
     }
     // The renames, on the card, also those before a failed one; a folder that cannot be
     // flushed changes nothing.
@@ -327,7 +335,7 @@ bool Written(const CardFile& file, bool replaceChanged) {
     case CardFile::State::Same:
       return false;
     case CardFile::State::Changed:
-      return replaceChanged;
+      return replaceChanged || file.replace;
     case CardFile::State::New:
     case CardFile::State::GameFile:
       break;
@@ -390,13 +398,11 @@ CopyResult CopyToCard(const CardPlan& plan, const CopyOptions& options) {
     }
   }
   progress.filesTotal = toWrite.size();
-  if (options.replaceChanged) {
-    std::uint64_t changed = 0;
-    for (const CardFile* file : toWrite) {
-      if (file->state == CardFile::State::Changed) changed += file->size;
-    }
-    CheckFits(plan, plan.neededBytes + changed);
+  std::uint64_t changed = 0;
+  for (const CardFile* file : toWrite) {
+    if (file->state == CardFile::State::Changed) changed += file->size;
   }
+  if (changed > 0) CheckFits(plan, plan.neededBytes + changed);
 
   const auto remaining = [&](std::size_t from) {
     std::vector<std::string> names;

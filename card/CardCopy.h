@@ -20,8 +20,9 @@ struct CardProgress {
 };
 
 struct CopyOptions {
-  bool replaceChanged = false;  // the card's other versions of the game's files
-  bool verify = true;           // read each file back from the card and compare
+  // Every Changed file replaced, as if each were chosen (CardFile::replace).
+  bool replaceChanged = false;
+  bool verify = true;  // read each file back from the card and compare
   // Called as bytes go out, from the copying thread.
   std::function<void(const CardProgress&)> progress;
   // Asked before each file; true stops the copy there, once the files written before it are

@@ -110,6 +110,10 @@ struct Offences {
   }
 };
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 // The source as the plan saw it, and the card's file opened from its folder's descriptor,
 // following no link and waiting on nothing.
 bool SameBytes(const platform::Descriptor& fa, int cardFolder, const std::string& b) {
@@ -263,13 +267,16 @@ class Planner {
                   target,
                   static_cast<std::uint64_t>(st.st_size),
                   (st.st_mode & S_IXUSR) != 0,
-                  CardFile::State::New};
+                  CardFile::State::New,
+                  Nanoseconds(st.st_mtim)};
     const bool game = !topName.empty() && IsGameFile(topName);
     if (onCard) {
       if (!S_ISREG(onCard->st.st_mode)) {
         inTheWay_.push_back(relative);
         return;
       }
+      file.cardSize = static_cast<std::uint64_t>(onCard->st.st_size);
+      file.cardModified = Nanoseconds(onCard->st.st_mtim);
       platform::Descriptor opened;
       if (static_cast<std::uint64_t>(onCard->st.st_size) == file.size &&
           OpenSource(saveFolder_, file.source, file.size, opened).empty() &&
@@ -485,15 +492,19 @@ std::string ListedNames(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string ReplaceQuestion(const std::vector<std::string>& changed) {
-  constexpr std::size_t kShown = 10;
-  const std::size_t n = changed.size();
-  std::string listed;
-  for (std::size_t i = 0; i < n && i < kShown; ++i) listed += (i ? ", " : "") + changed[i];
-  listed += n > kShown ? ", \xE2\x80\xA6" : ".";
-  return "The card holds other versions of " + std::to_string(n) +
-         (n == 1 ? " file: " : " files: ") + listed +
-         (n == 1 ? " Replace it, or keep the card's?" : " Replace them, or keep the card's?");
+Newer WhichIsNewer(std::int64_t saveFolderNs, std::int64_t cardNs) {
+  constexpr std::int64_t kFatStep = 2'000'000'000;
+  if (cardNs - saveFolderNs >= kFatStep) return Newer::Card;
+  if (saveFolderNs - cardNs >= kFatStep) return Newer::SaveFolder;
+  return Newer::Neither;
+}
+
+void ReplaceOlder(std::vector<CardFile>& files) {
+  for (CardFile& file : files) {
+    if (file.state == CardFile::State::Changed) {
+      file.replace = WhichIsNewer(file) == Newer::SaveFolder;
+    }
+  }
 }
 
 std::string ByteText(std::uint64_t bytes) {

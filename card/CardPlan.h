@@ -35,7 +35,25 @@ struct CardFile {
   std::uint64_t size = 0;
   bool executable = false;
   State state = State::New;
+  std::int64_t modified = 0;  // the save folder's, in nanoseconds since the epoch
+  // The card's file of that name, where it holds one.
+  std::uint64_t cardSize = 0;
+  std::int64_t cardModified = 0;
+  bool replace = false;  // Changed: the user chose this computer's version
 };
+
+// Which of two versions of a file was modified later.
+enum class Newer { Neither, SaveFolder, Card };
+
+// FAT keeps modification times in local time to 2 seconds, and its drivers round either way:
+// times less than 2 seconds apart are the same time.
+Newer WhichIsNewer(std::int64_t saveFolderNs, std::int64_t cardNs);
+inline Newer WhichIsNewer(const CardFile& file) {
+  return WhichIsNewer(file.modified, file.cardModified);
+}
+
+// Chooses this computer's version of each Changed file whose card version is older.
+void ReplaceOlder(std::vector<CardFile>& files);
 
 // What the user is asked before anything is written; none is a refusal.
 struct CardQuestion {
@@ -82,10 +100,6 @@ CardPlan PlanCardCopy(std::shared_ptr<const platform::Descriptor> saveFolder,
 
 // Raises CardRefused when the plan's card is known to have less free space than needed.
 void CheckFits(const CardPlan& plan, std::uint64_t needed);
-
-// "The card holds other versions of 3 files: SAVEGAME.1, SETUP.CFG, … Replace them, or keep
-// the card's?"
-std::string ReplaceQuestion(const std::vector<std::string>& changed);
 
 // The names joined for a message: the first ten, then how many more.
 std::string ListedNames(const std::vector<std::string>& names);

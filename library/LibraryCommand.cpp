@@ -5,21 +5,9 @@
 #include "library/CardRemoval.h"
 #include "library/CopyFromCard.h"
 #include "platform/FatNames.h"
+#include "platform/ProgramMessages.h"
 
 namespace orvandel::library {
-
-namespace {
-
-void Say(std::FILE* err, const std::string& text) {
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const auto end = std::min(text.find('\n', at), text.size());
-    std::fprintf(err, "orvandel: %s\n", text.substr(at, end - at).c_str());
-    at = end + 1;
-  }
-}
-
-}  // namespace
 
 int RunCheckCard(const std::string& cardRoot, std::FILE* out, std::FILE* err) {
   std::vector<CardGame> games;
@@ -28,7 +16,7 @@ int RunCheckCard(const std::string& cardRoot, std::FILE* out, std::FILE* err) {
     options.sizes = false;  // not printed
     games = FindCardGames(cardRoot, options);
   } catch (const CardUnreadable& unreadable) {
-    Say(err, unreadable.what());
+    platform::SayLines(err, unreadable.what());
     return 1;
   }
   bool allOk = true;
@@ -51,9 +39,9 @@ int RunRemoveFromCard(const std::string& cardRoot, const std::string& folder, st
     std::fprintf(out, "%s\n", RemovedMessage(removed).c_str());
     return 0;
   } catch (const RemovalRefused& refused) {
-    Say(err, refused.what());
+    platform::SayLines(err, refused.what());
   } catch (const RemovalFailed& failed) {
-    Say(err, failed.what());
+    platform::SayLines(err, failed.what());
   }
   return 1;
 }
@@ -66,16 +54,17 @@ int RunCopyFromCard(const std::string& cardRoot, const std::string& folder, cons
     options.replaceChanged = replace;
     const card::CopyResult result = card::CopyToCard(plan, options);
     if (!result.keptNames.empty()) {
-      Say(err, "kept this computer's other versions of " + card::ListedNames(result.keptNames) +
-                   " (--replace replaces them)");
+      platform::SayLines(err, "kept this computer's other versions of " +
+                                  card::ListedNames(result.keptNames) +
+                                  " (--replace replaces them)");
     }
-    Say(err, CopiedBackMessage(plan, result));
+    platform::SayLines(err, CopiedBackMessage(plan, result));
     return 0;
   } catch (const card::CardRefused& refused) {
-    Say(err, refused.what());
+    platform::SayLines(err, refused.what());
   } catch (const card::CardCopyFailed& failed) {
-    Say(err, failed.what());
-    Say(err, failed.CopiedSentence());
+    platform::SayLines(err, failed.what());
+    platform::SayLines(err, failed.CopiedSentence());
   }
   return 1;
 }

@@ -81,6 +81,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("replace"),
       QStringLiteral("With --copy-to-card or --copy-from-card: replaces the other versions of "
                      "the game's files where they go (without it they are kept and named)."));
+  const QCommandLineOption replaceOlder(
+      QStringLiteral("replace-older"),
+      QStringLiteral("With --copy-to-card: replaces only those of the card's other versions "
+                     "that are older than FOLDER's; the newer are kept and named."));
   const QCommandLineOption unpack(
       QStringLiteral("unpack"),
       QStringLiteral("Unpacks the game's ARCHIVE into FOLDER, new or empty, then exits."),
@@ -110,6 +114,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(fromMenu);
   parser.addOption(card);
   parser.addOption(replace);
+  parser.addOption(replaceOlder);
   parser.addOption(checkCard);
   parser.addOption(removeFromCard);
   parser.addOption(copyFromCard);
@@ -216,6 +221,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(replace) && !parser.isSet(card)) {
     return bad("--replace needs --copy-to-card or --copy-from-card.");
   }
+  if (parser.isSet(replaceOlder) && !parser.isSet(card)) {
+    return bad("--replace-older needs --copy-to-card.");
+  }
+  if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
+    return bad("--replace and --replace-older cannot be given together.");
+  }
+  if (parser.isSet(replace) && !parser.isSet(card)) {
+    return bad("--replace needs --copy-to-card or --copy-from-card.");
+  }
   if (parser.isSet(unpack)) {
     if (parser.isSet(card) || parser.isSet(tryGame)) {
       return bad("--unpack cannot be given with --copy-to-card or --try.");
@@ -227,6 +241,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   result.card = parser.value(card);
   if (parser.isSet(card) && result.card.isEmpty()) return bad("--copy-to-card needs a CARD.");
   result.replace = parser.isSet(replace);
+  result.replaceOlder = parser.isSet(replaceOlder);
   result.tryGame = parser.isSet(tryGame);
   result.fromMenu = parser.isSet(fromMenu);
   result.platform = parser.value(QStringLiteral("platform"));

@@ -29,9 +29,13 @@ int Run(int argc, char** argv) {
   }
   // Needs no display: it opens no window.
   if (!commandLine.card.isEmpty()) {
+    using orvandel::card::Replacing;
     return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
                                           QFile::encodeName(commandLine.folder).toStdString(),
-                                          commandLine.replace, stderr);
+                                          commandLine.replace        ? Replacing::All
+                                          : commandLine.replaceOlder ? Replacing::Older
+                                                                     : Replacing::None,
+                                          stderr);
   }
   const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
   switch (commandLine.cardGames) {

@@ -39,8 +39,8 @@ TEST(CardCommandProgress, CountsEachFileOnceAndEndsAtTheTotal) {
   });
   std::FILE* terminal = ::fdopen(slave, "w");
   ASSERT_NE(terminal, nullptr);
-  const int status =
-      card::RunCardCommand((dir.path() / "card").string(), save.string(), false, terminal);
+  const int status = card::RunCardCommand((dir.path() / "card").string(), save.string(),
+                                          card::Replacing::None, terminal);
   std::fclose(terminal);  // the reader sees the end
   reader.join();
   ::close(master);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -152,9 +153,11 @@ TEST_P(CardTest, TheThreeFilesAreReplacedAndTheGamesOwnOnlyWhereAsked) {
 
   auto plan = Plan();
   EXPECT_EQ(plan.ChangedNames(), std::vector<std::string>{"DATA/LEVEL1.DAT"});
-  EXPECT_EQ(card::ReplaceQuestion(plan.ChangedNames()),
-            "The card holds other versions of 1 file: DATA/LEVEL1.DAT. Replace it, or keep the "
-            "card's?");
+  const card::CardFile& level =
+      *std::find_if(plan.files.begin(), plan.files.end(),
+                    [](const card::CardFile& file) { return file.relative == "DATA/LEVEL1.DAT"; });
+  EXPECT_EQ(level.size, kLevel.size());
+  EXPECT_EQ(level.cardSize, std::string("the handheld's own level").size());
   auto kept = CopyToCard(plan, {});
   auto expected = Expected(CopiedGame());
   expected["dosbox/games/keen/SAVEGAME.1"] = "file a saved game";
@@ -174,6 +177,79 @@ TEST_P(CardTest, TheThreeFilesAreReplacedAndTheGamesOwnOnlyWhereAsked) {
             "unchanged.");
   expected["dosbox/games/keen/DATA/LEVEL1.DAT"] = "file " + kLevel;
   EXPECT_EQ(Card(), expected);
+}
+
+void SetModified(const fs::path& file, std::time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+// The handheld's saved game is newer than the save folder's, the game's data older: only the
+// older is replaced, whichever file the card spells in another case.
+TEST_P(CardTest, ReplacingTheOlderKeepsTheCardsNewerVersions) {
+  WriteFile(save_ / "SAVEGAM0.CK4", "saved at home");
+  WriteFile(save_ / "EGAGRAPH.CK4", "graphics 1.4");
+  constexpr std::time_t kHome = 1800000000;
+  for (const auto& entry : fs::recursive_directory_iterator(save_)) {
+    if (entry.is_regular_file()) SetModified(entry.path(), kHome - 7 * 86400);
+  }
+  CopyToCard(Plan(), {});
+  const fs::path game = root_ / "dosbox/games/keen";
+  Rewrite(game / "SAVEGAM0.CK4", "saved on the handheld, further");
+  fs::remove(game / "EGAGRAPH.CK4");
+  WriteFile(game / "egagraph.ck4", "graphics 1.0");
+  SetModified(save_ / "SAVEGAM0.CK4", kHome);
+  SetModified(save_ / "EGAGRAPH.CK4", kHome);
+  SetModified(game / "SAVEGAM0.CK4", kHome + 3600);
+  SetModified(game / "egagraph.ck4", kHome - 86400);
+
+  auto plan = Plan();
+  EXPECT_EQ(plan.ChangedNames(), (std::vector<std::string>{"egagraph.ck4", "SAVEGAM0.CK4"}));
+  for (const card::CardFile& file : plan.files) {
+    // Copied with the save folder's time, to FAT's 2 seconds (fusefat does not keep a time set
+    // on a file it has renamed; the system's vfat driver does).
+    if (file.state == card::CardFile::State::Same && GetParam() == Card::Folder) {
+      EXPECT_LT(std::abs(file.cardModified - file.modified), 2'000'000'000) << file.relative;
+    }
+  }
+  card::ReplaceOlder(plan.files);
+  const auto result = CopyToCard(plan, {});
+  EXPECT_EQ(result.keptNames, std::vector<std::string>{"SAVEGAM0.CK4"});
+  EXPECT_EQ(ReadFile(game / "SAVEGAM0.CK4"), "saved on the handheld, further");
+  EXPECT_EQ(ReadFile(game / "egagraph.ck4"), "graphics 1.4");
+
+  // Chosen by hand: the newer one replaced too.
+  plan = Plan();
+  for (card::CardFile& file : plan.files) file.replace = file.relative == "SAVEGAM0.CK4";
+  EXPECT_EQ(EndMessage(plan, CopyToCard(plan, {})),
+            "keen is on the card in dosbox/games/keen: 1 file replaced, 0 added, 0 kept, 7 "
+            "unchanged.");
+  EXPECT_EQ(ReadFile(game / "SAVEGAM0.CK4"), "saved at home");
+}
+
+// FAT keeps times to 2 seconds, rounded down or up by the driver that wrote them.
+TEST(WhichIsNewer, TimesLessThanTwoSecondsApartAreTheSame) {
+  constexpr std::int64_t kS = 1'000'000'000;
+  constexpr std::int64_t kAt = 1'800'000'001 * kS + 500'000'000;
+  struct Case {
+    std::int64_t card;
+    card::Newer newer;
+  } const cases[] = {
+      {kAt, card::Newer::Neither},
+      {kAt - 1 * kS, card::Newer::Neither},
+      {kAt - 1'500'000'000, card::Newer::Neither},  // rounded down to the even second
+      {kAt + 500'000'000, card::Newer::Neither},    // rounded up
+      {kAt + 2 * kS - 1, card::Newer::Neither},
+      {kAt - 2 * kS + 1, card::Newer::Neither},
+      {kAt + 2 * kS, card::Newer::Card},
+      {kAt - 2 * kS, card::Newer::SaveFolder},
+      {kAt + 3600 * kS, card::Newer::Card},
+      {kAt - 86400 * kS, card::Newer::SaveFolder},
+      {0, card::Newer::SaveFolder},  // a card that keeps no times
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(card::WhichIsNewer(kAt, c.card), c.newer) << (c.card - kAt) << " ns";
+  }
 }
 
 TEST_P(CardTest, AFolderUnderAnotherCaseIsAskedAboutAndUsed) {
@@ -449,6 +525,19 @@ const Refusal kRefusals[] = {
      },
      "Nothing was copied.\nLinks that do not lead to a file inside the save folder: DIR.LNK and "
      "OUT.LNK"},
+    {"NeitherFileNorFolder",
+     [](const fs::path& save) { ASSERT_EQ(::mkfifo((save / "DATA/PIPE").c_str(), 0644), 0); },
+     "Nothing was copied.\nEntries that are neither files nor folders: DATA/PIPE"},
+    {"FileAndFolderCrossed",
+     [](const fs::path&) {
+       fs::create_directories("card/dosbox/games/keen/keen4e.exe");
+       WriteFile("card/dosbox/games/keen/DATA", "the card's file");
+     },
+     "Nothing was copied. Where the save folder has a file the card holds a folder, or the other "
+     "way round: DATA and keen4e.exe."},
+    {"GameDirectoryIsAFileOnTheCard",
+     [](const fs::path&) { WriteFile("card/dosbox/Games", "the card's file"); },
+     "dosbox/Games on the card is not a folder."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, RefusalTest, ::testing::ValuesIn(kRefusals),

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,9 @@ TEST(CopyToCardCommand, ExitStatusAndMessages) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "orvandel: 'empty' holds no save with a launch script: save the game there first.\n");
+  run = CopyToCard({"--copy-to-card", "card", "nowhere"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "orvandel: cannot open 'nowhere': No such file or directory\n");
   run = CopyToCard({"--copy-to-card", "nowhere", "save"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "orvandel: The card nowhere cannot be used: No such file or directory.\n");
@@ -134,6 +138,43 @@ TEST(CopyToCardCommand, ExitStatusAndMessages) {
                                               {"--copy-to-card"},
                                               {"--copy-to-card", "card", "save", "other"},
                                               {"--copy-to-card", "card", "--try", "save"}}) {
+    EXPECT_EQ(CopyToCard(bad, dir.path()).status, 2) << bad.front();
+  }
+}
+
+void SetModified(const fs::path& file, std::time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+// --replace-older replaces the card's older versions and keeps and names its newer ones.
+TEST(CopyToCardCommand, ReplaceOlderKeepsTheCardsNewerVersions) {
+  test::ScratchDir dir;
+  MakeSave("save");
+  WriteFile("save/SAVEGAM0.CK4", "saved at home");
+  const fs::path game = "card/dosbox/games/keen";
+  fs::create_directories(game);
+  WriteFile(game / "SAVEGAM0.CK4", "saved on the handheld");
+  WriteFile(game / "KEEN4E.EXE", "MZ keen 1.0");
+  constexpr std::time_t kHome = 1800000000;
+  SetModified("save/SAVEGAM0.CK4", kHome);
+  SetModified("save/KEEN4E.EXE", kHome);
+  SetModified(game / "SAVEGAM0.CK4", kHome + 60);
+  SetModified(game / "KEEN4E.EXE", kHome - 60);
+  const CommandRun run =
+      CopyToCard({"--copy-to-card", "card", "--replace-older", "save"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "orvandel: warning: The card holds no DOSBox at dosbox/dosbox: the launch script "
+            "would not start.\n"
+            "orvandel: kept the card's newer versions of SAVEGAM0.CK4 (--replace replaces them)\n"
+            "orvandel: keen is on the card in dosbox/games/keen: 1 file replaced, 3 added, 1 "
+            "kept.\n");
+  EXPECT_EQ(ReadFile(game / "SAVEGAM0.CK4"), "saved on the handheld");
+  EXPECT_EQ(ReadFile(game / "KEEN4E.EXE"), "MZ keen");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--replace-older", "save"},
+        {"--replace", "--replace-older", "--copy-to-card", "card", "save"}}) {
     EXPECT_EQ(CopyToCard(bad, dir.path()).status, 2) << bad.front();
   }
 }

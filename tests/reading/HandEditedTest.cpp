@@ -396,6 +396,31 @@ const Edit kEdits[] = {
       "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
       "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
      [](GameSettings& s) { s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptGameFolderOutsideItsRoot",
+     [](const fs::path& g) { Replace(g / kScript, "DIRGAME=", "DIRGAME=/mnt/sd/games/keen\n"); },
+     {"keen.gpe, line 3: DIRGAME=/mnt/sd/games/keen is not a folder below DIRROOT in a form this "
+      "tool reads; Game Directory not taken from it",
+      "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
+      "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
+     [](GameSettings& s) { s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptRootInTheHomeFolder",
+     [](const fs::path& g) { Replace(g / kScript, "DIRROOT=", "DIRROOT=~/dosbox\n"); },
+     {"keen.gpe, line 2: DIRROOT=~/dosbox is not a folder below /mnt/sd/ in a form this tool "
+      "reads; DosBox Directory not taken from it",
+      "dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/games/keen does not part into "
+      "the two directories in exactly one way; DosBox Directory and Game Directory left empty"},
+     [](GameSettings& s) { s.DosBoxDir = s.GameDir = ""; }},
+    {"ScriptNameWithALineBreak",
+     [](const fs::path& g) { WriteFile(g / "keen\n.gpe", ReadFile(g / kScript)); },
+     {"a launch script whose name holds a line break (keen?.gpe) is not taken: Game Name cannot "
+      "hold it"},
+     nullptr},
+    {"MapperOverAMebibyte",
+     [](const fs::path& g) {
+       WriteFile(g / kMapper, ReadFile(g / kMapper) + std::string(1 << 20, '#'));
+     },
+     {"mapper.txt: larger than 1 MiB; skipped"},
+     [](GameSettings& s) { s.Bindings = GameSettings::InitialBindings(); }},
     {"ScriptWithCrLf",
      [](const fs::path& g) { WriteFile(g / kScript, WithCrLf(ReadFile(g / kScript))); },
      {"keen.gpe: its lines end in CR LF, which /bin/sh takes as part of each line; read without "

@@ -8,6 +8,11 @@
 
 #include <stdexcept>
 
+#ifdef ORVANDEL_COVERAGE
+// GCC's counters are written at exit(), which _exit skips.
+extern "C" void __gcov_dump();
+#endif
+
 namespace orvandel::test {
 
 namespace fs = std::filesystem;
@@ -29,6 +34,9 @@ int RunInChild(const std::function<int()>& fn, bool unprivileged, unsigned watch
     } catch (...) {
       status = 127;
     }
+#ifdef ORVANDEL_COVERAGE
+    __gcov_dump();
+#endif
     ::_exit(status);
   }
   int status = 0;

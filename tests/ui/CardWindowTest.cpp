@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copy to Card from the main window: the save first, the card chooser, the questions, the
 // progress dialog with its Cancel, and the end message with its Eject.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +17,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,16 +27,22 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "StandInDisks.h"
 #include "WindowDriver.h"
+#include "card/CardPlan.h"
 #include "card/FatCard.h"
 #include "support/FileBytes.h"
 #include "support/FolderSnapshot.h"
 #include "support/NeedPrograms.h"
+#include "support/ScratchDir.h"
+#include "ui/Application.h"
 #include "ui/ErrorBox.h"
+#include "ui/Remembered.h"
+#include "ui/card/CardChooser.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -43,7 +54,38 @@ namespace {
 struct Seen {
   QStringList boxes;  // each message box's text, then its informative text where there is one
   bool progress = false;
+  // The rows of the question about the card's other versions: "[x] NAME | this computer's |
+  // the card's | newer", the tick as it was shown.
+  QStringList versions;
 };
+
+// The card's other versions asked about: each row as shown; then the rows named in toggle are
+// ticked or unticked with the space bar, and Copy is pressed, or Cancel where it is the next
+// answer.
+void AnswerVersions(QDialog* dialog, Seen& seen, QStringList& answers, const QStringList& toggle) {
+  auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("CardReplaceList"));
+  if (!list) qFatal("no list of versions");
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = list->topLevelItem(i);
+    QStringList cells;
+    for (int column = 0; column < list->columnCount(); ++column) cells << row->text(column);
+    seen.versions << (row->checkState(0) == Qt::Checked ? "[x] " : "[ ] ") +
+                         cells.join(QStringLiteral(" | "));
+  }
+  for (const QString& name : toggle) {
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    if (found.size() != 1) qFatal("no row %s", qPrintable(name));
+    list->setFocus();
+    list->setCurrentItem(found.first());
+    QTest::keyClick(list, Qt::Key_Space);
+  }
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  const bool cancel = !answers.isEmpty() && answers.first() == QLatin1String("Cancel");
+  if (cancel) answers.takeFirst();
+  QMetaObject::invokeMethod(
+      buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok),
+      &QPushButton::click, Qt::QueuedConnection);
+}
 
 // Presses Ctrl+Shift+C and answers what comes: the card chooser takes the card (by Other
 // Folder when a folder is given, else its first entry), the folder chooser the folder, a
@@ -51,7 +93,8 @@ struct Seen {
 // progress dialog is cancelled when cancel is set.
 // Where meanwhile is given, it is called while no modal window shows until it gives true.
 Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {},
-                bool cancel = false, std::function<bool()> meanwhile = {}) {
+                bool cancel = false, std::function<bool()> meanwhile = {},
+                const QStringList& toggle = {}) {
   Seen seen;
   QPointer<QWidget> answered;  // each modal window once
   QTimer timer;
@@ -81,6 +124,9 @@ Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {}
       QMetaObject::invokeMethod(modal->findChild<QPushButton*>(QStringLiteral("OtherCardFolder")),
                                 &QPushButton::click, Qt::QueuedConnection);
       return;
+    }
+    if (modal->objectName() == QLatin1String("CardReplace")) {
+      return AnswerVersions(qobject_cast<QDialog*>(modal), seen, answers, toggle);
     }
     if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
       chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder);
@@ -123,6 +169,29 @@ Seen CopyToCard(QWidget* window, const QString& folder, QStringList answers = {}
     QSKIP(qPrintable(disks_.Missing()));                                                    \
   }
 
+// The type of the file system path lies on, as the system's table of mounts gives it.
+QString MountType(const fs::path& path) {
+  std::istringstream mounts(ReadFile("/proc/self/mounts"));
+  const std::string real = fs::canonical(path).string();
+  std::string device, point, type, rest, best, bestType;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    const bool holds = real == point || real.starts_with(point == "/" ? point : point + "/");
+    if (holds && point.size() >= best.size()) {
+      best = point;
+      bestType = type;
+    }
+  }
+  return QString::fromStdString(bestType);
+}
+
+// 2027-01-15 08:00:00 UTC; the tests run in UTC.
+constexpr std::time_t kHome = 1800000000;
+
+void SetModified(const fs::path& file, std::time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) qFatal("cannot date %s", file.c_str());
+}
+
 class CardWindowTest : public QObject, protected WindowDriver {
   Q_OBJECT
 
@@ -160,18 +229,130 @@ class CardWindowTest : public QObject, protected WindowDriver {
       QCOMPARE(ReadFile(game / name), ReadFile(name));
     }
 
-    // Again: the card just used comes first; the card's other version is asked about.
+    // Again: the card just used comes first; the card's newer version is kept by default.
     WriteFile(game / "KEEN4E.EXE", "MZ patched");
-    seen = CopyToCard(Window(), {}, {"Keep the Card's"});
+    SetModified("KEEN4E.EXE", kHome);
+    SetModified(game / "KEEN4E.EXE", kHome + 3600);
+    seen = CopyToCard(Window(), {});
+    QCOMPARE(seen.versions, (QStringList{"[ ] KEEN4E.EXE | 7 bytes, 2027-01-15 08:00:00 | 10 "
+                                         "bytes, 2027-01-15 09:00:00 | the card's"}));
     QCOMPARE(seen.boxes,
-             (QStringList{"The card holds other versions of 1 file: KEEN4E.EXE. Replace it, or "
-                          "keep the card's?",
-                          "keen is on the card in dosbox/games/keen: 0 files replaced, 0 added, "
+             (QStringList{"keen is on the card in dosbox/games/keen: 0 files replaced, 0 added, "
                           "1 kept, 3 unchanged.",
                           "The card may be removed once the system shows it unmounted."}));
     QCOMPARE(ReadFile(game / "KEEN4E.EXE"), std::string("MZ patched"));
-    seen = CopyToCard(Window(), {}, {"Replace"});
+    seen = CopyToCard(Window(), {}, {}, false, {}, {"KEEN4E.EXE"});
     QCOMPARE(ReadFile(game / "KEEN4E.EXE"), std::string("MZ keen"));
+  }
+
+  // One row for each of the card's other versions: ticked where the card's is older, the
+  // handheld's saved games (newer, or the same to FAT's 2 seconds) unticked; the default
+  // keeps the unticked and replaces the ticked, Cancel copies nothing.
+  void eachOfTheCardsOtherVersionsIsChosenApart() {
+    TypeKeensTexts();
+    WriteFile("EGAGRAPH.CK4", "graphics 1.4");
+    WriteFile("SAVEGAM0.CK4", "saved at home");
+    WriteFile("SAVEGAM1.CK4", "saved at home too");
+    const fs::path game = card_ / "dosbox/games/keen";
+    fs::create_directories(game);
+    WriteFile(game / "EGAGRAPH.CK4", "graphics 1.0");
+    WriteFile(game / "SAVEGAM0.CK4", "saved on the handheld");
+    WriteFile(game / "SAVEGAM1.CK4", "saved there too");
+    for (const char* name : {"EGAGRAPH.CK4", "SAVEGAM0.CK4", "SAVEGAM1.CK4"}) {
+      SetModified(name, kHome);
+    }
+    SetModified(game / "EGAGRAPH.CK4", kHome - 86400);
+    SetModified(game / "SAVEGAM0.CK4", kHome + 120);
+    SetModified(game / "SAVEGAM1.CK4", kHome + 1);
+    const QStringList rows{
+        "[x] EGAGRAPH.CK4 | 12 bytes, 2027-01-15 08:00:00 | 12 bytes, 2027-01-14 08:00:00 | this "
+        "computer's",
+        "[ ] SAVEGAM0.CK4 | 13 bytes, 2027-01-15 08:00:00 | 21 bytes, 2027-01-15 08:02:00 | the "
+        "card's",
+        "[ ] SAVEGAM1.CK4 | 17 bytes, 2027-01-15 08:00:00 | 15 bytes, 2027-01-15 08:00:01 | "
+        "neither"};
+    const auto before = Snapshot(card_);
+    const QString card = QString::fromStdString(card_.string());
+    Seen seen = CopyToCard(Window(), card, {"Cancel"});
+    QCOMPARE(seen.versions, rows);
+    QCOMPARE(seen.boxes, QStringList());
+    QCOMPARE(Snapshot(card_), before);
+
+    seen = CopyToCard(Window(), card, {}, false, {}, {"SAVEGAM1.CK4"});
+    QCOMPARE(seen.versions, rows);
+    QCOMPARE(seen.boxes.value(0), QStringLiteral("keen is on the card in dosbox/games/keen: 2 "
+                                                 "files replaced, 4 added, 1 kept."));
+    QCOMPARE(ReadFile(game / "EGAGRAPH.CK4"), std::string("graphics 1.4"));
+    QCOMPARE(ReadFile(game / "SAVEGAM0.CK4"), std::string("saved on the handheld"));
+    QCOMPARE(ReadFile(game / "SAVEGAM1.CK4"), std::string("saved at home too"));
+  }
+
+  // The card last used is kept for the next run; the chooser lists it first, with its file
+  // system's size and type as for a mounted card, and Other Folder starts there. A card that
+  // is gone is not offered.
+  void theChooserOffersTheLastCardWithItsFileSystem() {
+    TypeKeensTexts();
+    const QString card = QString::fromStdString(card_.string());
+    CopyToCard(Window(), card);
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    std::string kept;  // whichever file of the program's own configuration folder holds it
+    for (const auto& file : fs::directory_iterator(config / "orvandel")) kept += ReadFile(file);
+    QVERIFY2(kept.find("LastCard=" + card_.string() + "\n") != std::string::npos, kept.c_str());
+
+    orvandel::ui::CardChooser chooser(orvandel::ui::Remembered(orvandel::ui::Kept::LastCard),
+                                      Window());
+    auto* list = Find<QListWidget>(&chooser, "CardList");
+    QVERIFY(list->count() >= 1);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), card);
+    struct statvfs volume;
+    QCOMPARE(::statvfs(card_.c_str(), &volume), 0);
+    const std::string size = orvandel::card::ByteText(volume.f_blocks * volume.f_frsize);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QStringLiteral("%1 (%2): %3, ")
+                                       .arg(QString::fromStdString(card_.filename().string()), card,
+                                            QString::fromStdString(size))) +
+        QStringLiteral("[0-9.]+ (bytes?|kB|MB|GB|TB) free, ") +
+        QRegularExpression::escape(MountType(card_))));
+    QVERIFY2(line.match(list->item(0)->text()).hasMatch(), qPrintable(list->item(0)->text()));
+
+    QString started;
+    ModalWatch watch([&](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        started = dialog->directory().absolutePath();
+      }
+      QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    chooser.show();
+    Find<QPushButton>(&chooser, "OtherCardFolder")->click();
+    QCOMPARE(started, card);
+    QVERIFY(chooser.Root().isEmpty());
+    chooser.close();
+
+    orvandel::ui::CardChooser gone(card + QStringLiteral("-pulled"), Window());
+    list = Find<QListWidget>(&gone, "CardList");
+    for (int i = 0; i < list->count(); ++i) QVERIFY(!list->item(i)->text().contains("-pulled"));
+  }
+
+  // Other Folder starts at the last card, else where this system mounts removable media.
+  void otherFolderStartsAtTheLastCardElseTheMediaFolder_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("last card") << "card" << QStringList{"media", "run-media"} << "card";
+    QTest::newRow("last card gone") << "gone" << QStringList{"media", "run-media"} << "media";
+    QTest::newRow("run/media") << "" << QStringList{"gone", "run-media"} << "run-media";
+    QTest::newRow("none") << "gone" << QStringList{"gone", "gone too"} << "~";
+  }
+  void otherFolderStartsAtTheLastCardElseTheMediaFolder() {
+    QFETCH(QString, last);
+    QFETCH(QStringList, media);
+    QFETCH(QString, start);
+    const QString here = QString::fromStdString(Scratch().path().string()) + QLatin1Char('/');
+    for (const char* name : {"card", "media", "run-media"})
+      fs::create_directory(Scratch().path() / name);
+    for (QString& folder : media) folder.prepend(here);
+    QCOMPARE(orvandel::ui::CardChooserStart(last.isEmpty() ? last : here + last, media),
+             start == "~" ? QDir::homePath() : here + start);
   }
 
   void aQuestionCancelledCopiesNothing() {
@@ -367,5 +548,14 @@ class CardWindowTest : public QObject, protected WindowDriver {
   }
 };
 
-QTEST_MAIN(CardWindowTest)
+int main(int argc, char** argv) {
+  // The card last used is kept in the configuration folder: the test's own.
+  const orvandel::test::ScratchDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  orvandel::ui::Application application(argc, argv);
+  CardWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "CardWindowTest.moc"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' look, drawn more cheaply than the platform draws it: the style copies the
-// text-field frames and check-box marks it has drawn once, looks up a menu bar's overflow icon
-// only when it is drawn, and the window font skips text shaping. Each shortcut must leave the
-// pixels as the platform draws them.
+// text-field frames (as their ends and a strip) and check-box marks it has drawn once, looks up
+// a menu bar's overflow icon only when it is drawn, and the window font skips text shaping.
+// Each shortcut must leave the pixels as the platform draws them.
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
@@ -38,7 +38,7 @@ QImage Draw(const QStyle& style, const Look& look, qreal ratio) {
     option.palette = palette;
     style.drawPrimitive(look.element, &option, &painter);
   };
-  if (look.element == QStyle::PE_FrameLineEdit) {
+  if (look.element == QStyle::PE_FrameLineEdit || look.element == QStyle::PE_PanelLineEdit) {
     QStyleOptionFrame frame;
     frame.lineWidth = 1;
     draw(frame);
@@ -82,6 +82,21 @@ class StyleTest : public QObject {
          on | S::State_HasFocus,
          QPalette::Highlight},
         {"wider field", S::PE_FrameLineEdit, {145, 21}, on, QPalette::NoRole},
+        // A field's frame is copied as its ends and a middle strip: around the narrowest
+        // width that is copied so, and a height of its own.
+        {"narrow field", S::PE_FrameLineEdit, {28, 21}, on, QPalette::NoRole},
+        {"field a pixel wider", S::PE_FrameLineEdit, {29, 21}, on, QPalette::NoRole},
+        {"field of one strip and a pixel", S::PE_FrameLineEdit, {45, 21}, on, QPalette::NoRole},
+        {"taller focused field",
+         S::PE_FrameLineEdit,
+         {145, 30},
+         on | S::State_HasFocus,
+         QPalette::NoRole},
+        // The panel draws its frame over the base fill.
+        {"field's panel", S::PE_PanelLineEdit, {57, 21}, on, QPalette::NoRole},
+        {"wider panel", S::PE_PanelLineEdit, {145, 21}, on, QPalette::NoRole},
+        {"tinted panel", S::PE_PanelLineEdit, {145, 21}, on, QPalette::Base},
+        {"narrow panel", S::PE_PanelLineEdit, {28, 21}, on, QPalette::NoRole},
         {"check box", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_Off, QPalette::NoRole},
         {"ticked", S::PE_IndicatorCheckBox, {13, 13}, on | S::State_On, QPalette::NoRole},
         {"pressed",

@@ -3,10 +3,12 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/FolderChooser.h"
 #include "ui/card/CardVolumes.h"
@@ -25,12 +27,11 @@ CardChooser::CardChooser(const QString& lastRoot, QWidget* parent) : QDialog(par
   label->setBuddy(list_);
   layout->addWidget(list_);
   const QVector<CardVolume> volumes = RemovableVolumes();
-  if (!lastRoot.isEmpty()) {
-    QString text = lastRoot;
-    for (const CardVolume& volume : volumes) {
-      if (volume.root == lastRoot) text = VolumeText(volume);
-    }
-    AddRoot(lastRoot, text);
+  // A card last used that is gone (pulled out, unmounted) is not offered.
+  if (!lastRoot.isEmpty() && QFileInfo(lastRoot).isDir()) {
+    const auto mounted = std::find_if(volumes.begin(), volumes.end(),
+                                      [&](const CardVolume& v) { return v.root == lastRoot; });
+    AddRoot(lastRoot, VolumeText(mounted != volumes.end() ? *mounted : VolumeAt(lastRoot)));
   }
   for (const CardVolume& volume : volumes) {
     if (volume.root != lastRoot) AddRoot(volume.root, VolumeText(volume));
@@ -58,12 +59,20 @@ CardChooser::CardChooser(const QString& lastRoot, QWidget* parent) : QDialog(par
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemActivated, buttons, &QDialogButtonBox::accepted);
   connect(other, &QPushButton::clicked, this, [this, lastRoot] {
-    const QString root =
-        ChooseFolder(this, QStringLiteral("Card Root"), Kept::CardRootFolder, lastRoot);
+    const QString root = ChooseFolder(this, QStringLiteral("Card Root"), Kept::CardRootFolder,
+                                      CardChooserStart(lastRoot, MediaFolders()));
     if (root.isEmpty()) return;
     root_ = root;
     accept();
   });
+}
+
+QString CardChooserStart(const QString& lastRoot, const QStringList& media) {
+  if (!lastRoot.isEmpty() && QFileInfo(lastRoot).isDir()) return lastRoot;
+  for (const QString& folder : media) {
+    if (QFileInfo(folder).isDir()) return folder;
+  }
+  return QDir::homePath();
 }
 
 void CardChooser::AddRoot(const QString& root, const QString& text) {

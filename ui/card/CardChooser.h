@@ -3,14 +3,16 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QListWidget;
 
 namespace orvandel::ui {
 
 // "Copy to Card": which card (object name "CardChooser"). Lists the removable volumes
-// ("CardList"), the last card root used first, and "Other Folder…" ("OtherCardFolder") for a
-// root chosen by hand.
+// ("CardList"), the last card root used first where it is still there, each with its file
+// system, size and free space, and "Other Folder…" ("OtherCardFolder") for a root chosen by
+// hand, starting at the last card, else where this system mounts removable media.
 class CardChooser : public QDialog {
   Q_OBJECT
 
@@ -25,5 +27,9 @@ class CardChooser : public QDialog {
   QListWidget* list_;
   QString root_;
 };
+
+// Where "Other Folder…" starts: the last card where it is a folder, else the first of media
+// that is one, else the home folder.
+QString CardChooserStart(const QString& lastRoot, const QStringList& media);
 
 }  // namespace orvandel::ui

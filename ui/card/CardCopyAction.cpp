@@ -6,12 +6,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,9 +22,12 @@
 #include "card/CardCopy.h"
 #include "card/CardPlan.h"
 #include "ui/ErrorBox.h"
+#include "ui/OffThread.h"
+#include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/WindowHeld.h"
 #include "ui/card/CardChooser.h"
+#include "ui/card/CardReplaceDialog.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -45,6 +45,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // and a kill mid-copy is the file layer's to survive either way.
 class CopyRun {
  public:
+  // replace: every Changed file, whatever each file's own choice.
   CopyRun(const card::CardPlan& plan, bool replace) : plan_(plan) {
     options_.replaceChanged = replace;
     options_.progress = [this](const card::CardProgress& p) {
@@ -61,23 +62,9 @@ class CopyRun {
     SetUpCardProgress(dialog);
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
 
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([this] {
-      try {
-        result_ = card::CopyToCard(plan_, options_);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { Show(dialog); });
-    poll.start(50);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    if (failure_) std::rethrow_exception(failure_);
-    return *result_;
+    std::optional<card::CopyResult> result;
+    RunOffThread([&] { result = card::CopyToCard(plan_, options_); }, [&] { Show(dialog); });
+    return *result;
   }
 
  private:
@@ -99,8 +86,6 @@ class CopyRun {
   std::mutex mutex_;
   card::CardProgress progress_;
   std::atomic<bool> cancel_{false};
-  std::optional<card::CopyResult> result_;
-  std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -178,7 +163,7 @@ void CardCopyAction::CopyToCard() {
                  QString::fromLocal8Bit(std::strerror(errno)));
     return;
   }
-  CardChooser chooser(lastRoot_, &window_);
+  CardChooser chooser(Remembered(Kept::LastCard), &window_);
   if (chooser.exec() != QDialog::Accepted || chooser.Root().isEmpty()) return;
   const QString root = chooser.Root();
   card::CardPlan plan;
@@ -189,28 +174,17 @@ void CardCopyAction::CopyToCard() {
     ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     return;
   }
-  lastRoot_ = root;
+  Remember(Kept::LastCard, root);
   for (const card::CardQuestion& question : plan.questions) {
     if (!CopyAnyway(question)) return;
   }
-  bool replace = false;
-  if (const auto changed = plan.ChangedNames(); !changed.empty()) {
-    switch (AskBox(Text(card::ReplaceQuestion(changed)), {},
-                   {{QMessageBox::Yes, QStringLiteral("Replace")},
-                    {QMessageBox::No, QStringLiteral("Keep the Card's")},
-                    {QMessageBox::Cancel, {}}})) {
-      case QMessageBox::Yes:
-        replace = true;
-        break;
-      case QMessageBox::No:
-        break;
-      default:
-        return;
-    }
+  if (!plan.ChangedNames().empty()) {
+    CardReplaceDialog choice(plan.files, &window_);
+    if (choice.exec() != QDialog::Accepted) return;
+    choice.Apply(plan.files);
   }
   try {
-    CopyRun run(plan, replace);
-    const card::CopyResult result = run.Run(&window_);
+    const card::CopyResult result = RunCardCopy(plan, false, &window_);
     ShowEnd(root, plan, result);
   } catch (const card::CardRefused& refused) {
     ShowErrorBox(Text(refused.what()));

@@ -31,7 +31,6 @@ class CardCopyAction : public QObject {
 
  private:
   MainWindow& window_;
-  QString lastRoot_;  // the card of the last copy of this run, offered first
 };
 
 // Runs the plan's copy on a thread of its own behind the progress dialog, as Copy to Card

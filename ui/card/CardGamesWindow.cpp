@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +24,7 @@
 #include "library/CopyFromCard.h"
 #include "ui/ErrorBox.h"
 #include "ui/FolderChooser.h"
+#include "ui/OffThread.h"
 #include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardChooser.h"
@@ -329,8 +329,9 @@ void CardGamesWindow::Remove() {
   std::optional<library::Removed> removed;
   QString failure;
   const std::string root = QFile::encodeName(root_).toStdString();
-  QEventLoop loop;
-  std::unique_ptr<QThread> thread(QThread::create([&] {
+  setEnabled(false);
+  status_->setText(QStringLiteral("Removing %1…").arg(Local(folder)));
+  RunOffThread([&] {
     try {
       removed = library::RemoveCardGame(root, folder);
     } catch (const library::RemovalRefused& refused) {
@@ -338,13 +339,7 @@ void CardGamesWindow::Remove() {
     } catch (const library::RemovalFailed& failed) {
       failure = Text(failed.what());
     }
-  }));
-  connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-  setEnabled(false);
-  status_->setText(QStringLiteral("Removing %1…").arg(Local(folder)));
-  thread->start();
-  loop.exec();
-  thread->wait();
+  });
   setEnabled(true);
   if (removed) {
     ShowDoneBox(QStringLiteral("RemovedFromCard"), Text(library::RemovedMessage(*removed)), {});

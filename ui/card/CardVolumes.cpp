@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "card/CardPlan.h"
+#include "platform/LinkTrust.h"
 
 namespace orvandel::ui {
 
@@ -118,6 +120,24 @@ QVector<CardVolume> RemovableVolumes() {
     volumes.append(volume);
   }
   return volumes;
+}
+
+CardVolume VolumeAt(const QString& root) {
+  const QStorageInfo storage(root);
+  CardVolume volume;
+  volume.root = root;
+  volume.name = QDir(root).dirName();
+  if (!storage.isValid() || !storage.isReady()) return volume;
+  volume.device = QString::fromLocal8Bit(storage.device());
+  volume.fileSystem = QString::fromLatin1(storage.fileSystemType());
+  volume.size = storage.bytesTotal();
+  volume.free = storage.bytesAvailable();
+  return volume;
+}
+
+QStringList MediaFolders() {
+  const QString user = QString::fromStdString(platform::UserName(::getuid()));
+  return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user};
 }
 
 QString VolumeText(const CardVolume& volume) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace orvandel::ui {
@@ -19,6 +20,14 @@ struct CardVolume {
 // The mounted volumes whose block device says it is removable (or its parent does, for a
 // partition), as the card chooser lists them.
 QVector<CardVolume> RemovableVolumes();
+
+// A folder chosen by hand as a card root, with the file system it lies on: its name the
+// folder's, its sizes the file system's.
+CardVolume VolumeAt(const QString& root);
+
+// Where this system mounts removable media for this user, in the order looked in:
+// /media/USER, /run/media/USER.
+QStringList MediaFolders();
 
 // The chooser's line for a volume: "GP2X (/media/user/GP2X): 1.9 GB, 1.2 GB free, vfat".
 QString VolumeText(const CardVolume& volume);

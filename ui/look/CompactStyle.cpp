@@ -5,6 +5,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QStyleOption>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -20,7 +21,7 @@ namespace {
 // A look's key in the pixmap cache: every field the drawing depends on, as it is, so that two
 // looks share a key only when they are drawn alike. Each widget's palette is its own object, so
 // its colours are part of the key, not the palette.
-QString LookKey(QStyle::PrimitiveElement element, const QStyleOption& option,
+QString LookKey(QStyle::PrimitiveElement element, QSize size, const QStyleOption& option,
                 const QStyleOptionFrame* frame, qreal ratio) {
   std::array<quint32, 9 + 2 + 2 * QPalette::NColorRoles> fields{};
   std::size_t at = 0;
@@ -30,8 +31,8 @@ QString LookKey(QStyle::PrimitiveElement element, const QStyleOption& option,
     add(quint32(field >> 32));
   };
   add(element);
-  add(quint32(option.rect.width()));
-  add(quint32(option.rect.height()));
+  add(quint32(size.width()));
+  add(quint32(size.height()));
   add(quint32(option.state));
   add(option.direction);
   add(option.palette.currentColorGroup());
@@ -47,6 +48,12 @@ QString LookKey(QStyle::PrimitiveElement element, const QStyleOption& option,
              qsizetype(fields.size() * sizeof(quint32) / sizeof(QChar)));
   return key;
 }
+
+// A field's frame is alike along its length between its rounded ends: its look is drawn with
+// ends this wide and a middle strip of kFrameStrip, the strip copied along the field, so that
+// one look of each height serves every width.
+constexpr int kFrameEnd = 6;
+constexpr int kFrameStrip = 16;
 
 }  // namespace
 
@@ -80,17 +87,19 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     return;
   }
   const QSize size = option->rect.size();
+  const bool stretched = element == PE_FrameLineEdit && size.width() > 2 * kFrameEnd + kFrameStrip;
+  const QSize drawn = stretched ? QSize(2 * kFrameEnd + kFrameStrip, size.height()) : size;
   const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-  const QString key = LookKey(element, *option, frame, ratio);
+  const QString key = LookKey(element, drawn, *option, frame, ratio);
   QPixmap look;
   if (!QPixmapCache::find(key, &look)) {
-    look = QPixmap(size * ratio);
+    look = QPixmap(drawn * ratio);
     look.setDevicePixelRatio(ratio);
     look.fill(Qt::transparent);
     QPainter lookPainter(&look);
     // The option as its own type, moved to the copy's corner.
     const auto draw = [&](auto copy) {
-      copy.rect = QRect(QPoint(), size);
+      copy.rect = QRect(QPoint(), drawn);
       DrawLook(element, &copy, &lookPainter, widget);
     };
     if (frame) {
@@ -103,7 +112,23 @@ void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     lookPainter.end();
     QPixmapCache::insert(key, look);
   }
-  painter->drawPixmap(option->rect.topLeft(), look);
+  const QPoint at = option->rect.topLeft();
+  if (!stretched) {
+    painter->drawPixmap(at, look);
+    return;
+  }
+  // Copied one to one, never scaled, so each pixel is the look's own.
+  const int height = size.height();
+  const auto copy = [&](int x, int from, int width) {
+    painter->drawPixmap(QRectF(at.x() + x, at.y(), width, height), look,
+                        QRectF(from * ratio, 0, width * ratio, height * ratio));
+  };
+  copy(0, 0, kFrameEnd);
+  const int middle = size.width() - kFrameEnd;
+  for (int x = kFrameEnd; x < middle; x += kFrameStrip) {
+    copy(x, kFrameEnd, std::min(kFrameStrip, middle - x));
+  }
+  copy(middle, kFrameEnd + kFrameStrip, kFrameEnd);
 }
 
 void CompactStyle::DrawLook(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

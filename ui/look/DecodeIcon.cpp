@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Run at build time: decodes the window icon's PNG files, in the order given, into a C++ table
 // of their pixels as Qt's PNG reader gives them, so that the program shows the icon without
-// decoding it at each start.
+// decoding it at each start. The pixels are premultiplied, the format a pixmap holds them in,
+// so that the program's pixmaps wrap the table rather than keeping a converted copy.
 // Usage: decode_icon OUTPUT PNG...
 #include <QFile>
 #include <QImage>
@@ -18,12 +19,15 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     QImageReader reader(QString::fromLocal8Bit(argv[i]), "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) {
       std::fprintf(stderr, "decode_icon: %s: %s\n", argv[i],
                    reader.errorString().toLocal8Bit().constData());
       return 1;
     }
+    const QImage image = decoded.hasAlphaChannel()
+                             ? decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             : decoded;
     const QByteArray name = "kPixels" + QByteArray::number(i - 2);
     table += "alignas(16) constexpr unsigned char " + name + "[] = {";
     const auto* bytes = image.constBits();

@@ -2,13 +2,10 @@
 // A new game from its archive: the archive and the folder chosen, the unpack on a thread of its
 // own with its progress, and the folder opened with what its files propose.
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "card/CardPlan.h"
 #include "ui/ErrorBox.h"
 #include "ui/LocalText.h"
+#include "ui/OffThread.h"
 #include "ui/Remembered.h"
 #include "ui/TopLevelHandler.h"
 #include "ui/WindowHeld.h"
@@ -81,23 +79,10 @@ class UnpackRun {
     dialog.setAutoClose(false);
     dialog.setMinimumWidth(420);
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-      try {
-        result_ = unpack::Unpack(archive, folder, options_);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { Show(dialog); });
-    poll.start(50);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    if (failure_) std::rethrow_exception(failure_);
-    return *result_;
+    std::optional<unpack::Unpacked> result;
+    RunOffThread([&] { result = unpack::Unpack(archive, folder, options_); },
+                 [&] { Show(dialog); });
+    return *result;
   }
 
  private:
@@ -125,8 +110,6 @@ class UnpackRun {
   std::uint64_t done_ = 0;
   std::uint64_t total_ = 0;
   std::atomic<bool> cancel_{false};
-  std::optional<unpack::Unpacked> result_;
-  std::exception_ptr failure_;
 };
 
 }  // namespace

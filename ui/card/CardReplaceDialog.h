@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "card/CardPlan.h"
+
+class QTreeWidget;
+
+namespace orvandel::ui {
+
+// The card's other versions of the game's files, one row each ("CardReplaceList") with both
+// sizes and modification times and which is newer; a tick replaces the card's with this
+// computer's, and starts set only where the card's is older. Object name "CardReplace".
+class CardReplaceDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  CardReplaceDialog(const std::vector<card::CardFile>& files, QWidget* parent);
+  // After Copy: the plan's Changed files marked as ticked, the others left to the card.
+  void Apply(std::vector<card::CardFile>& files) const;
+
+ private:
+  QTreeWidget* list_;
+};
+
+}  // namespace orvandel::ui
