@@ -3,16 +3,19 @@
 // progress of a copy to the card and the games on a card, to PNG files in the directory given as
 // the only argument. On a scaled screen (QT_SCALE_FACTOR) it renders only the main window's first
 // page, named by the scale, and under a dark palette only that page, named "dark".
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "ui/card/CardChooser.h"
 #include "ui/card/CardCopyAction.h"
 #include "ui/card/CardGamesWindow.h"
+#include "ui/card/CardVolumes.h"
 #include "ui/keyboard_window/KeyboardWindow.h"
 #include "ui/legend_window/LegendWindow.h"
 #include "ui/main_window/MainWindow.h"
@@ -89,7 +93,19 @@ int main(int argc, char** argv) {
   legend.hide();
 
   // Copy to Card: the chooser, with the card used last, and a copy under way.
-  orvandel::ui::CardChooser chooser(QStringLiteral("/media/user/GP2X"), &form1);
+  // The card is a folder here; its line says what a mounted card's says.
+  QTemporaryDir lastCard;
+  orvandel::ui::CardChooser chooser(lastCard.path(), &form1);
+  if (auto* cards = chooser.findChild<QListWidget*>(QStringLiteral("CardList"));
+      cards && cards->count() > 0) {
+    orvandel::ui::CardVolume shown;
+    shown.root = QStringLiteral("/media/user/GP2X");
+    shown.name = QStringLiteral("GP2X");
+    shown.fileSystem = QStringLiteral("vfat");
+    shown.size = 1'019'215'872;
+    shown.free = 688'914'432;
+    cards->item(0)->setText(orvandel::ui::VolumeText(shown));
+  }
   chooser.show();
   ok &= chooser.grab().save(out.filePath(QStringLiteral("card-chooser.png")));
   chooser.hide();
@@ -112,7 +128,10 @@ int main(int argc, char** argv) {
     const QString path = card.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    // One fixed time, so that the list's Changed column draws the same at every run.
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+           file.setFileTime(QDateTime(QDate(2026, 11, 14), QTime(16, 20), QTimeZone::utc()),
+                            QFileDevice::FileModificationTime);
   };
   const auto game = [&](const QString& folder, const QString& script, const QString& lookIn,
                         const QByteArray& program) {
