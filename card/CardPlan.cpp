@@ -93,14 +93,19 @@ struct Offences {
         {special, "Entries that are neither files nor folders"},
         {unreadable, "Folders that cannot be read"},
     };
+    // Appended piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
     std::string text;
     for (const Rule& rule : rules) {
       if (rule.names.empty()) continue;
       std::vector<std::string> shown;
       for (const std::string& name : rule.names) shown.push_back(platform::PrintableName(name));
-      text += (text.empty() ? "" : "\n") + std::string(rule.text) + ": " + ListedNames(shown);
+      if (!text.empty()) text += '\n';
+      text.append(rule.text).append(": ").append(ListedNames(shown));
     }
-    if (!cardLinks.empty()) text += (text.empty() ? "" : "\n") + LinkRefusal(cardLinks);
+    if (!cardLinks.empty()) {
+      if (!text.empty()) text += '\n';
+      text += LinkRefusal(cardLinks);
+    }
     return text;
   }
 };
@@ -118,13 +123,13 @@ bool SameBytes(const platform::Descriptor& fa, int cardFolder, const std::string
   if (!fa || !fb || ::fstat(fb.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
   while (true) {
-    const auto a = platform::ReadInto(fa.get(), x.data(), x.size());
-    const auto b = platform::ReadInto(fb.get(), y.data(), y.size());
-    if (a.error != 0 || b.error != 0 || a.bytes != b.bytes ||
-        !std::equal(x.begin(), x.begin() + static_cast<long>(a.bytes), y.begin())) {
+    const auto ra = platform::ReadInto(fa.get(), x.data(), x.size());
+    const auto rb = platform::ReadInto(fb.get(), y.data(), y.size());
+    if (ra.error != 0 || rb.error != 0 || ra.bytes != rb.bytes ||
+        !std::equal(x.begin(), x.begin() + static_cast<long>(ra.bytes), y.begin())) {
       return false;
     }
-    if (a.bytes < x.size()) return true;
+    if (ra.bytes < x.size()) return true;
   }
 }
 

@@ -126,7 +126,7 @@ FileFailure Find(const OpenedFolder& folder, const std::string& name, ReplaceRun
   const auto fromRoot = [&] {
     found.directory.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     found.directoryFd = found.directory.get();
-    walked = "/";
+    walked.assign(1, '/');  // not = "/": GCC 12 at -O3 takes that for an overlapping copy
     return static_cast<bool>(found.directory);
   };
   if (name.front() == '/' && !fromRoot()) return FailureOf(errno);

@@ -233,6 +233,7 @@ Cleaned RemoveLeftovers(int dirFd, const NameShape& shape, EntryKind kind, std::
 Cleaned RemoveListedLeftovers(int dirFd, const std::vector<std::string>& names,
                               const NameShape& shape, EntryKind kind, std::string_view keep) {
   std::vector<Entry> entries;
+  entries.reserve(names.size());
   for (const std::string& name : names) entries.push_back({name, DT_UNKNOWN});
   return RemoveAmong(dirFd, entries, shape, kind, keep, std::nullopt);
 }

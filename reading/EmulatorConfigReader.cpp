@@ -311,7 +311,7 @@ char DriveLetter(std::string_view word) {
   if (word.size() != 1) return 0;
   const char c = word[0];
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return c >= 'A' && c <= 'Z' ? c : 0;
+  return c >= 'A' && c <= 'Z' ? c : '\0';
 }
 
 MountCommand ReadMountWords(std::string_view rest) {
@@ -650,12 +650,12 @@ EmulatorConfigRead ReadEmulatorConfig(std::string_view bytes, GameSettings& s, F
       mapperFile = MapperFileLine{line.number, std::string(name.substr(0, name.find('\0')))};
     }
     for (const Longest& longest : kLongestValues) {
-      const std::size_t bytes = Trimmed(text.substr(equals + 1)).size();
+      const std::size_t valueBytes = Trimmed(text.substr(equals + 1)).size();
       if (section < kSections.size() && longest.section == kSections[section] &&
-          SameIgnoringAsciiCase(key, longest.key) && bytes > longest.bytes) {
+          SameIgnoringAsciiCase(key, longest.key) && valueBytes > longest.bytes) {
         notes.Add(line.number, "DOSBox 0.74 will not start this file: the " +
                                    std::string(longest.key) + "= value is " +
-                                   std::to_string(bytes) +
+                                   std::to_string(valueBytes) +
                                    " bytes, and DOSBox aborts at start "
                                    "on one over " +
                                    std::to_string(longest.bytes));

@@ -68,12 +68,12 @@ std::optional<LaunchScript> ReadLaunchScript(const std::string& name, std::strin
   LineReader lines(bytes, notes);
   for (TextLine line; lines.Next(line);) {
     crlf = crlf || line.crlf;
-    if (const auto text = Assigned(line.text, "DIRROOT")) {
+    if (const auto root = Assigned(line.text, "DIRROOT")) {
       rootLine = line;
-      rootText = *text;
-    } else if (const auto text = Assigned(line.text, "DIRGAME")) {
+      rootText = *root;
+    } else if (const auto game = Assigned(line.text, "DIRGAME")) {
       gameLine = line;
-      gameText = *text;
+      gameText = *game;
     }
   }
   if (!rootLine || !gameLine) return std::nullopt;

@@ -17,8 +17,8 @@ ORVANDEL_RUN_PACKAGES=(dosbox)
 # FUSE as cards, the archives the unpack is tried on made by 7z (and read by bsdtar), and strace,
 # which shows which file DOSBox opens.
 # shellcheck disable=SC2034  # used by the scripts that source this file
-ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format shellcheck
-  python3-pyflakes lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
+ORVANDEL_TEST_PACKAGES=(dosbox busybox dash clang libclang-rt-14-dev clang-format clang-tidy
+  shellcheck python3-pyflakes lintian desktop-file-utils appstream xvfb xdotool x11-utils qt6ct
   qt6-gtk-platformtheme dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi weston qt6-wayland
   dosfstools fusefat libarchive-tools p7zip-full strace)
 

@@ -170,8 +170,9 @@ std::vector<std::string> TryMapperLines(const GameSettings& settings) {
     }
     if (IsPadCode(bind.code)) continue;
     if (line.empty()) line = std::string(bind.event);
-    line += " \"key " + std::to_string(bind.code);
-    if (!bind.modifiers.empty()) line += " " + std::string(bind.modifiers);
+    // Appended piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
+    line.append(" \"key ").append(std::to_string(bind.code));
+    if (!bind.modifiers.empty()) line.append(" ").append(bind.modifiers);
     line += "\"";
   }
   flush();

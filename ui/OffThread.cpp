@@ -2,12 +2,31 @@
 #include "ui/OffThread.h"
 
 #include <QEventLoop>
+#include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <exception>
 #include <memory>
 
 namespace orvandel::ui {
+
+namespace {
+
+// How long a piece of work runs before its progress dialog shows.
+constexpr int kProgressDelayMs = 400;
+
+}  // namespace
+
+void SetUpProgressDialog(QProgressDialog& dialog, const QString& objectName, const QString& title) {
+  dialog.setObjectName(objectName);
+  dialog.setWindowTitle(title);
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setRange(0, 1000);
+  dialog.setMinimumDuration(kProgressDelayMs);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  dialog.setMinimumWidth(420);
+}
 
 void RunOffThread(const std::function<void()>& work, const std::function<void()>& tick) {
   std::exception_ptr failure;

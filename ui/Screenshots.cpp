@@ -135,9 +135,9 @@ int main(int argc, char** argv) {
   };
   const auto game = [&](const QString& folder, const QString& script, const QString& lookIn,
                         const QByteArray& program) {
-    const QByteArray in = lookIn.toUtf8(), game = in.mid(in.indexOf('/') + 1);
+    const QByteArray in = lookIn.toUtf8(), gameDir = in.mid(in.indexOf('/') + 1);
     ok &= put(folder + "/" + script, "#! /bin/sh\nDIRROOT=/mnt/sd/dosbox\nDIRGAME=${DIRROOT}/" +
-                                         game + "\ncd ${DIRGAME}\n");
+                                         gameDir + "\ncd ${DIRGAME}\n");
     ok &= put(folder + "/dosbox.conf",
               "[sdl]\nmapperfile=mapper.txt\n[autoexec]\nmount C \"/mnt/sd/" + in + "\"\nc:\n" +
                   program + "\n");

@@ -186,7 +186,9 @@ void CheckClashes(const std::vector<Listed>& entries) {
     if (entry.skipped) continue;
     std::string folded;
     for (std::size_t i = 0; i < entry.parts.size(); ++i) {
-      folded += (i ? "/" : "") + platform::FatFolded(entry.parts[i]);
+      // Appended piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
+      if (i) folded += '/';
+      folded += platform::FatFolded(entry.parts[i]);
       const bool last = i + 1 == entry.parts.size();
       const Seen now{Joined(entry.parts, i + 1), !last || entry.folder, last};
       const auto [it, added] = seen.emplace(folded, now);

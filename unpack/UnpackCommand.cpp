@@ -51,7 +51,11 @@ std::string HomeAsTilde(const std::string& path) {
   const std::string root = fs::path(home).lexically_normal().string();
   if (root == "/" || !path.starts_with(root)) return path;
   if (path.size() == root.size()) return "~";
-  return path[root.size()] == '/' ? "~" + path.substr(root.size()) : path;
+  if (path[root.size()] != '/') return path;
+  // Built piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
+  std::string shown(1, '~');
+  shown.append(path, root.size());
+  return shown;
 }
 
 int RunUnpackCommand(const std::string& archive, const std::string& folder, std::FILE* err) {

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {PadButton::Minus, "key_space"}},
                                "key_space",
                                10}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 }  // namespace
 }  // namespace orvandel

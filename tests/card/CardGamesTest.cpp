@@ -151,11 +151,11 @@ TEST_P(CheckTest, EachGameIsListedWithItsState) {
 INSTANTIATE_TEST_SUITE_P(Problems, CheckTest,
                          ::testing::Combine(::testing::Values(CardKind::Folder, CardKind::Fat),
                                             ::testing::ValuesIn(kProblems)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == CardKind::Fat
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param) == CardKind::Fat
                                                   ? "Fat_"
                                                   : "Folder_") +
-                                  std::get<1>(info.param).name;
+                                  std::get<1>(instance.param).name;
                          });
 
 TEST(CardGames, SizesAreOfEverythingBelowTheFolderAndGamesComeSortedWithNoLinkFollowed) {

@@ -127,7 +127,7 @@ const OwnLink kOwnLinks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OnTheCard, OwnLinks, ::testing::ValuesIn(kOwnLinks),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 // Made between the plan and the copy: the copy walks the card again, by descriptors.
 TEST(OwnLinks, MadeAfterThePlanAreNotFollowedByTheCopy) {
@@ -299,9 +299,9 @@ const OtherUsersLink kOtherUsersLinks[] = {
 INSTANTIATE_TEST_SUITE_P(SecondUser, OtherUsersLinks,
                          ::testing::Combine(::testing::ValuesIn(kOtherUsersLinks),
                                             ::testing::Values(Copier::Victim, Copier::Root)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).what) +
-                                  (std::get<1>(info.param) == Copier::Root ? "AsRoot" : "");
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param).what) +
+                                  (std::get<1>(instance.param) == Copier::Root ? "AsRoot" : "");
                          });
 
 // A folder of the card flipped again and again between a real folder and a link to the

@@ -175,7 +175,7 @@ TEST_P(RefusedRemoval, NothingIsRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RefusedRemoval, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(CardRemoval, ALinkGoesItselfAndWhatItLeadsToStays) {
   test::ScratchCard card(CardKind::Folder);

@@ -130,10 +130,10 @@ TEST_P(CardSizeTest, AChangeOnTheCardBeforeReadingBackIsCaught) {
 INSTANTIATE_TEST_SUITE_P(EachBoundary, CardSizeTest,
                          ::testing::Combine(::testing::Values(Card::Folder, Card::Fat),
                                             ::testing::ValuesIn(kSizes)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == Card::Folder ? "Folder"
-                                                                                      : "Fat") +
-                                  std::get<1>(info.param).name;
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param) == Card::Folder ? "Folder"
+                                                                                          : "Fat") +
+                                  std::get<1>(instance.param).name;
                          });
 
 }  // namespace

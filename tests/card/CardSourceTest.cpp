@@ -173,9 +173,9 @@ TEST_P(SourceRaceTest, NothingButThePlannedBytesLandsWhileTheEntryFlips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSwap, SourceSwapTest, ::testing::ValuesIn(kSwaps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 INSTANTIATE_TEST_SUITE_P(EachSwap, SourceRaceTest, ::testing::ValuesIn(Races()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace orvandel

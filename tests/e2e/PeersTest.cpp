@@ -173,9 +173,9 @@ TEST_P(Peers, ScriptRunsDosBoxOnTheWrittenFiles) {
 INSTANTIATE_TEST_SUITE_P(Rows, Peers,
                          testing::Combine(testing::ValuesIn(kRows),
                                           testing::Values(Shell::Busybox, Shell::Dash)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Shell::Dash ? "Dash" : "Busybox");
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param).name) +
+                                  (std::get<1>(instance.param) == Shell::Dash ? "Dash" : "Busybox");
                          });
 
 // The game's command reaches DOS as typed, its % signs and all: DOSBox runs [autoexec] as a

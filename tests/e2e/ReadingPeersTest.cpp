@@ -113,7 +113,7 @@ TEST_P(WrittenByDosBox, OpensWithEveryValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WrittenByDosBox, testing::ValuesIn(kWritten),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A configuration edited by hand in ways DOSBox reads on: case, blanks, line ends, comments,
 // sections reordered, unknown and repeated, keys repeated and missing, odd values, vertical tabs
@@ -339,8 +339,8 @@ TEST(EditedByHand, EveryValueIsDosBoxsOrHasANote) {
       if (dosBox != saved.at(field)) ++changed;
       if (read == dosBox) continue;
       // A flag is shown as DOSBox runs it, whatever word the file uses.
-      const bool flag = dosBox == "true" || dosBox == "false";
-      EXPECT_FALSE(flag) << field << ": read " << read << ", DOSBox holds " << dosBox;
+      const bool isFlag = dosBox == "true" || dosBox == "false";
+      EXPECT_FALSE(isFlag) << field << ": read " << read << ", DOSBox holds " << dosBox;
       EXPECT_NE(notes.find(named), std::string::npos)
           << field << ": read " << testing::PrintToString(read) << ", DOSBox holds "
           << testing::PrintToString(dosBox) << ", no note:\n"

@@ -177,7 +177,7 @@ TEST_P(GameLines, TheTryStartsOnlyWhatDosBoxRunsFromTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GameLines, testing::ValuesIn(kGameLines),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 // DOSBox drops some control bytes from the mount line and mounts another folder; the rest it
 // keeps. Each folder "a<byte>b" holds ID.TXT naming it, and "ab" is there too.

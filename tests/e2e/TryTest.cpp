@@ -143,7 +143,7 @@ TEST_P(Headless, TryRunsTheGameFromTheSaveFolderWithTheSettingsAndLeavesNoFolder
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Headless, testing::ValuesIn(kMachines),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 // A program's exit status and standard output; standard error goes with it.
 struct Ran {
@@ -321,7 +321,7 @@ TEST_P(Keys, APadButtonsPcKeyGivesDosTheBoundKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Keys, testing::ValuesIn(kKeyCases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 }  // namespace
 }  // namespace orvandel

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                Place::SharedSticky, nullptr},
                       LinkCase{"AnothersInAFolderOnlyTheUserMayWrite", "keen.gpe", "thesis.txt",
                                kNobody, Place::VictimsFolder, nullptr}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(OtherUsersLinks, ALinkOfAnotherUserFurtherOnIsRefusedByItsOwnName) {
   if (::geteuid() != 0) {

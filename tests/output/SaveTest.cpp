@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Permission denied",
                     "dosbox.conf and keen.gpe were saved; mapper.txt was not.",
                     {"dosbox.conf", "keen.gpe"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(SaveGameConfig, ScriptNamedAfterAnotherFileIsRefusedAndTheEarlierSaveStaysWhole) {
   ScratchDir dir;
@@ -818,7 +818,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair<std::string, std::string>{"*", "?[a]\\b"},
                       std::pair<std::string, std::string>{"100%", "d\xc3\xa9j\xc3\xa0 vu"},
                       std::pair<std::string, std::string>{"dosbox", ""}),
-    [](const auto& info) { return "Row" + std::to_string(info.index); });
+    [](const auto& instance) { return "Row" + std::to_string(instance.index); });
 
 }  // namespace
 }  // namespace orvandel

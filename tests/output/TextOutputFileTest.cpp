@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
               206, "I/O error 206", Stage::Open},
         Fault{"TooManyOpenFiles", [] { return "game.gpe"; }, 1, Child::NoDescriptors, 4,
               "Too many open files", Stage::Open}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(TextOutputFile, ErrorsNameTheFileByFullPathAndGiveTheSystemsReason) {
   ScratchDir dir;

@@ -40,7 +40,7 @@ TEST_P(GoldenFiles, EachWriterWritesItsFileByteForByte) {
 INSTANTIATE_TEST_SUITE_P(FreshAndFull, GoldenFiles,
                          ::testing::Values(Golden{"fresh", test::FreshSettings()},
                                            Golden{"full", test::FullSettings()}),
-                         [](const auto& info) { return std::string(info.param.set); });
+                         [](const auto& instance) { return std::string(instance.param.set); });
 
 struct LineCase {
   const char* what;

@@ -360,7 +360,7 @@ std::vector<Row> Rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AsDosBoxReads, testing::ValuesIn(Rows()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 // Each [autoexec] DOSBox was run on opens as DOSBox ran it (ExpectOpensAsRan); where the window
 // cannot show that, the note named here says why.

@@ -429,7 +429,7 @@ const Edit kEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, HandEdited, testing::ValuesIn(kEdits),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Folder, WithoutAnEarlierSaveOpensFresh) {
   SavedGame saved;

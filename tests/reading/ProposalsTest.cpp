@@ -184,7 +184,7 @@ TEST_P(Proposals, AsWrittenDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Proposals, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& instance) { return std::string(instance.param.label); });
 
 }  // namespace
 }  // namespace orvandel

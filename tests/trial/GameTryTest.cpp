@@ -103,7 +103,7 @@ const Naming kNamings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DosBoxNamed, testing::ValuesIn(kNamings),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 // Without TMPDIR the folder goes into the session's runtime folder, in memory, where the
 // durable writing of the files costs no flush to disk.
@@ -155,7 +155,7 @@ TEST_P(BaseFolders, WithABreakQuotePercentOrControlByteArePassedOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BaseFolders, testing::ValuesIn(kUncarriedBases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 // A DOSBox whose child keeps its output open has still ended.
 TEST_F(Runner, ATryEndsWhenDosBoxEndsThoughItsChildHoldsTheOutput) {
@@ -233,7 +233,7 @@ const Ending kEndings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Endings, testing::ValuesIn(kEndings),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST_F(Runner, DosBoxKilledWithSigkillIsAFailureAndTheFolderGoes) {
   UseDosBox("echo $$ > \"$REC/pid\"\nexec sleep 60\n");
@@ -332,7 +332,7 @@ TEST_P(ProgramGone, DosBoxOutlivesTheProgramAndItsFolderStillGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedOrKilled, ProgramGone, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Killed" : "Closed"; });
+                         [](const auto& instance) { return instance.param ? "Killed" : "Closed"; });
 
 // A folder whose try ended without removing it (its watcher was killed) goes at the next
 // start; one still in use stays, and so does what is not a try's.

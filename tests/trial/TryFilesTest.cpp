@@ -126,9 +126,9 @@ TEST_P(TryFiles, AreSavesFilesWithTheMountAndTheMapperFilePointingHere) {
 INSTANTIATE_TEST_SUITE_P(GoldenSets, TryFiles,
                          testing::Combine(testing::Values("fresh", "full"),
                                           testing::ValuesIn(kSaveFolders)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param)) +
-                                  std::get<1>(info.param).what;
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param)) +
+                                  std::get<1>(instance.param).what;
                          });
 
 // Save takes a Game Name of up to 259 bytes whatever folder it saves in; so does a try, though

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
             "offscreen:size=800x600",
             "",
             ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 // DOSBox 0.74 draws through SDL 1.2, which has no Wayland: a Wayland session needs DISPLAY for
 // it, unless SDL_VIDEODRIVER names a driver other than X's.
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}},
                   false},
         DosBoxRow{"X", {{"DISPLAY", ":0"}}, false}, DosBoxRow{"NoSessionAtAll", {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // An X server that answers the check as a live one does (its socket file, its lock naming a
 // live process) and then turns each connection away, at once or once the client has asked:
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TurnedAwayStart,
                                            TurnedAway{"OnceAsked", true, false, false},
                                            TurnedAway{"WhileFolderIsRead", false, false, true},
                                            TurnedAway{"GivenAsOption", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace orvandel::ui

@@ -132,8 +132,8 @@ TEST_P(Formats, GiveEveryFileByteForByteWithItsNameAndTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Formats, testing::Values("zip", "7z", "lha", "tar.gz"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            return name == "tar.gz" ? std::string("TarGz") : name;
                          });
 
@@ -274,7 +274,7 @@ TEST_P(Refused, NamesTheEntryAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refused, testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& instance) { return std::string(instance.param.label); });
 
 // The folder must be new or empty; an empty one is taken.
 TEST(Target, AFolderHoldingFilesIsRefusedAnEmptyOneTaken) {

@@ -35,9 +35,6 @@ namespace orvandel::ui {
 
 namespace {
 
-// How long a copy runs before its progress dialog shows.
-constexpr int kProgressDelayMs = 400;
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // The copy on a thread of its own: the window keeps drawing and Cancel is heard between
@@ -96,14 +93,8 @@ card::CopyResult RunCardCopy(const card::CardPlan& plan, bool replace, QWidget* 
 }
 
 void SetUpCardProgress(QProgressDialog& dialog) {
-  dialog.setObjectName(QStringLiteral("CardProgress"));
-  dialog.setWindowTitle(QStringLiteral("Copying to the Card"));
-  dialog.setWindowModality(Qt::WindowModal);
-  dialog.setRange(0, 1000);
-  dialog.setMinimumDuration(kProgressDelayMs);
-  dialog.setAutoReset(false);
-  dialog.setAutoClose(false);
-  dialog.setMinimumWidth(420);
+  SetUpProgressDialog(dialog, QStringLiteral("CardProgress"),
+                      QStringLiteral("Copying to the Card"));
 }
 
 void ShowCardProgress(QProgressDialog& dialog, const card::CardProgress& p) {

@@ -28,9 +28,6 @@ namespace orvandel::ui {
 
 namespace {
 
-// How long an unpack runs before its progress dialog shows.
-constexpr int kProgressDelayMs = 400;
-
 // The suffixes of the archives a drop unpacks rather than opens.
 constexpr const char* kArchiveSuffixes[] = {".zip", ".7z",      ".rar", ".lzh",    ".lha",
                                             ".arj", ".cab",     ".tar", ".tgz",    ".tar.gz",
@@ -70,14 +67,7 @@ class UnpackRun {
   // Gives what came out, or raises what the unpack raised.
   unpack::Unpacked Run(QWidget* parent, const std::string& archive, const std::string& folder) {
     QProgressDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("UnpackProgress"));
-    dialog.setWindowTitle(QStringLiteral("Unpacking"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setRange(0, 1000);
-    dialog.setMinimumDuration(kProgressDelayMs);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumWidth(420);
+    SetUpProgressDialog(dialog, QStringLiteral("UnpackProgress"), QStringLiteral("Unpacking"));
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel_ = true; });
     std::optional<unpack::Unpacked> result;
     RunOffThread([&] { result = unpack::Unpack(archive, folder, options_); },
