@@ -53,9 +53,15 @@ std::optional<std::string> ReadCandidate(int dirFd, const std::string& name, std
   std::string bytes;
   if (platform::ReadAppend(fd.get(), bytes, reading::kHeadSize) != 0) return std::nullopt;
   if (wanted && !wanted(bytes)) return std::nullopt;
-  if (platform::ReadAppend(fd.get(), bytes, limit + 1) != 0 || bytes.size() > limit) {
-    return std::nullopt;
+  // Room for the size fstat gave and one byte more, to see the end: a buffer of limit would be
+  // cleared for every game. More only where the file grew since.
+  std::size_t want = std::min(limit, static_cast<std::size_t>(st.st_size)) + 1;
+  for (;;) {
+    if (platform::ReadAppend(fd.get(), bytes, want) != 0) return std::nullopt;
+    if (bytes.size() < want || bytes.size() > limit) break;
+    want = std::min(limit + 1, want * 2);
   }
+  if (bytes.size() > limit) return std::nullopt;
   return bytes;
 }
 

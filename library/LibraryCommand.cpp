@@ -47,14 +47,17 @@ int RunRemoveFromCard(const std::string& cardRoot, const std::string& folder, st
 }
 
 int RunCopyFromCard(const std::string& cardRoot, const std::string& folder, const std::string& dest,
-                    bool replace, std::FILE* err) {
+                    card::Replacing replacing, std::FILE* err) {
   try {
-    const card::CardPlan plan = PlanCopyFromCard(cardRoot, folder, dest);
+    card::CardPlan plan = PlanCopyFromCard(cardRoot, folder, dest);
     card::CopyOptions options;
-    options.replaceChanged = replace;
+    options.replaceChanged = replacing == card::Replacing::All;
+    if (replacing == card::Replacing::Older) card::ReplaceOlder(plan.files);
     const card::CopyResult result = card::CopyToCard(plan, options);
     if (!result.keptNames.empty()) {
-      platform::SayLines(err, "kept this computer's other versions of " +
+      platform::SayLines(err, std::string(replacing == card::Replacing::Older
+                                              ? "kept this computer's newer versions of "
+                                              : "kept this computer's other versions of ") +
                                   card::ListedNames(result.keptNames) +
                                   " (--replace replaces them)");
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "card/CardCommand.h"
+
 // The card's games from the command line; each gives the exit status.
 namespace orvandel::library {
 
@@ -17,8 +19,9 @@ int RunRemoveFromCard(const std::string& cardRoot, const std::string& folder, st
                       std::FILE* err);
 
 // "--copy-from-card CARD FOLDER DEST": the game's folder copied into DEST, written and verified
-// as a copy to the card is; the files of DEST that differ are replaced only with replace.
+// as a copy to the card is; the files of DEST that differ are replaced as replacing says
+// (Older: those of DEST older than the card's).
 int RunCopyFromCard(const std::string& cardRoot, const std::string& folder, const std::string& dest,
-                    bool replace, std::FILE* err);
+                    card::Replacing replacing, std::FILE* err);
 
 }  // namespace orvandel::library

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/AsciiCase.h"
 #include "platform/FatUpCaseTable.h"
@@ -60,7 +59,7 @@ void Encode(char32_t cp, std::string& out) {
   }
 }
 
-char32_t UpCase(char32_t cp) {
+constexpr char32_t UpCase(char32_t cp) {
   if (cp > 0xFFFF) return cp;  // the table covers the basic plane only
   const auto& runs = fat_upcase::kRuns;
   const auto* run =
@@ -72,9 +71,26 @@ char32_t UpCase(char32_t cp) {
   return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run->delta);
 }
 
-bool ForbiddenCharacter(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp < 0x80 && std::strchr("\"*/:<>?\\|", static_cast<int>(cp)));
+constexpr bool ForbiddenCharacter(char32_t cp) {
+  return cp < 0x20 || cp == 0x7F ||
+         (cp < 0x80 &&
+          std::string_view("\"*/:<>?\\|").find(static_cast<char>(cp)) != std::string_view::npos);
 }
+
+// Most names on a card are ASCII: a byte below 0x80 is its own code point, so a table of 128
+// answers for it, made from the same rules as the rest.
+struct AsciiByte {
+  char upper;
+  bool forbidden;
+};
+constexpr std::array<AsciiByte, 128> kAscii = [] {
+  std::array<AsciiByte, 128> table{};
+  for (char32_t c = 0; c < 128; ++c)
+    table[c] = {static_cast<char>(UpCase(c)), ForbiddenCharacter(c)};
+  return table;
+}();
+
+constexpr bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 // DOS takes these names for its devices whatever the extension.
 bool DeviceName(std::string_view name) {
@@ -97,14 +113,22 @@ FatNameFaults FatNameCheck(std::string_view name) {
     faults.empty = true;
     return faults;
   }
+  std::size_t units = 0;
   for (std::string_view rest = name; !rest.empty();) {
+    ++units;
+    if (IsAscii(rest.front())) {
+      faults.forbidden |= kAscii[static_cast<unsigned char>(rest.front())].forbidden;
+      rest.remove_prefix(1);
+      continue;
+    }
     const auto [cp, length] = Decode(rest);
     if (cp == kNotUtf8) faults.notUtf8 = true;
     if (cp != kNotUtf8 && ForbiddenCharacter(cp)) faults.forbidden = true;
+    if (cp != kNotUtf8 && cp > 0xFFFF) ++units;  // a surrogate pair
     rest.remove_prefix(length);
   }
   faults.trailing = name.back() == '.' || name.back() == ' ';
-  faults.tooLong = FatLength(name) > kMaxFatNameLength;
+  faults.tooLong = units > kMaxFatNameLength;
   faults.device = DeviceName(name);
   return faults;
 }
@@ -112,6 +136,7 @@ FatNameFaults FatNameCheck(std::string_view name) {
 std::optional<std::string> FatNameRefusal(std::string_view name) {
   const FatNameFaults faults = FatNameCheck(name);
   if (faults.empty) return "An empty name is no name on FAT";
+  if (!faults.Any()) return std::nullopt;
   const std::string shown = PrintableName(name);
   if (faults.notUtf8) return shown + " is not valid UTF-8, which FAT's long names need";
   if (faults.forbidden) {
@@ -129,6 +154,11 @@ std::string FatFolded(std::string_view name) {
   std::string folded;
   folded.reserve(name.size());
   for (std::string_view rest = name; !rest.empty();) {
+    if (IsAscii(rest.front())) {
+      folded += kAscii[static_cast<unsigned char>(rest.front())].upper;
+      rest.remove_prefix(1);
+      continue;
+    }
     const auto [cp, length] = Decode(rest);
     if (cp == kNotUtf8) {
       folded += rest.front();

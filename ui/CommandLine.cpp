@@ -83,8 +83,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                      "the game's files where they go (without it they are kept and named)."));
   const QCommandLineOption replaceOlder(
       QStringLiteral("replace-older"),
-      QStringLiteral("With --copy-to-card: replaces only those of the card's other versions "
-                     "that are older than FOLDER's; the newer are kept and named."));
+      QStringLiteral("With --copy-to-card or --copy-from-card: replaces only those other "
+                     "versions that are older than the copied game's; the newer are kept and "
+                     "named."));
   const QCommandLineOption unpack(
       QStringLiteral("unpack"),
       QStringLiteral("Unpacks the game's ARCHIVE into FOLDER, new or empty, then exits."),
@@ -199,10 +200,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(replace) && task.task != CommandLine::CardGames::CopyFrom) {
       return bad("--replace needs --copy-to-card or --copy-from-card.");
     }
+    if (parser.isSet(replaceOlder) && task.task != CommandLine::CardGames::CopyFrom) {
+      return bad("--replace-older needs --copy-to-card or --copy-from-card.");
+    }
+    if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
+      return bad("--replace and --replace-older cannot be given together.");
+    }
     result.cardGames = task.task;
     if (given.size() > 0) result.cardFolder = given[0];
     if (given.size() > 1) result.destination = given[1];
     result.replace = parser.isSet(replace);
+    result.replaceOlder = parser.isSet(replaceOlder);
     return result;
   }
   // "--try FOLDER" names the folder too.
@@ -222,7 +230,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return bad("--replace needs --copy-to-card or --copy-from-card.");
   }
   if (parser.isSet(replaceOlder) && !parser.isSet(card)) {
-    return bad("--replace-older needs --copy-to-card.");
+    return bad("--replace-older needs --copy-to-card or --copy-from-card.");
   }
   if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
     return bad("--replace and --replace-older cannot be given together.");

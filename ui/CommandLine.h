@@ -28,7 +28,7 @@ struct CommandLine {
                           // refusal, which a start from the menu shows in a box
   QString card;           // "--copy-to-card CARD": FOLDER's save is copied there, no window
   bool replace = false;  // "--replace": the card's (or DEST's) other versions of files are replaced
-  // "--replace-older": only those the card holds in an older version
+  // "--replace-older": only those the card (or DEST) holds in an older version
   bool replaceOlder = false;
   // "--check-card CARD", "--remove-from-card CARD FOLDER", "--copy-from-card CARD FOLDER DEST":
   // the games on a card, no window. FOLDER is then below CARD, not the save folder.

@@ -28,14 +28,14 @@ int Run(int argc, char** argv) {
     return *commandLine.exitStatus;
   }
   // Needs no display: it opens no window.
+  using orvandel::card::Replacing;
+  const Replacing replacing = commandLine.replace        ? Replacing::All
+                              : commandLine.replaceOlder ? Replacing::Older
+                                                         : Replacing::None;
   if (!commandLine.card.isEmpty()) {
-    using orvandel::card::Replacing;
     return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
                                           QFile::encodeName(commandLine.folder).toStdString(),
-                                          commandLine.replace        ? Replacing::All
-                                          : commandLine.replaceOlder ? Replacing::Older
-                                                                     : Replacing::None,
-                                          stderr);
+                                          replacing, stderr);
   }
   const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
   switch (commandLine.cardGames) {
@@ -47,9 +47,9 @@ int Run(int argc, char** argv) {
       return orvandel::library::RunRemoveFromCard(local(commandLine.gamesCard),
                                                   local(commandLine.cardFolder), stdout, stderr);
     case orvandel::ui::CommandLine::CardGames::CopyFrom:
-      return orvandel::library::RunCopyFromCard(
-          local(commandLine.gamesCard), local(commandLine.cardFolder),
-          local(commandLine.destination), commandLine.replace, stderr);
+      return orvandel::library::RunCopyFromCard(local(commandLine.gamesCard),
+                                                local(commandLine.cardFolder),
+                                                local(commandLine.destination), replacing, stderr);
   }
   if (!commandLine.archive.isEmpty()) {
     return orvandel::unpack::RunUnpackCommand(QFile::encodeName(commandLine.archive).toStdString(),

@@ -194,6 +194,41 @@ TEST(CardGames, TwoHundredGamesAreEachListedOnceInFolderOrder) {
   EXPECT_EQ(Lines(card.root()), expected);
 }
 
+// A dosbox.conf is read whole up to a mebibyte, and one byte more is too large: sizes either
+// side of that, and a small one read in one go.
+TEST(CardGames, AConfigIsReadWholeUpToItsLimit) {
+  constexpr std::size_t kLimit = 1024 * 1024;
+  const struct {
+    std::size_t size;  // 0: the file as saved
+    std::string state;
+  } cases[] = {
+      {0, "ok"},
+      {kLimit - 1, "ok"},
+      {kLimit, "ok"},
+      {kLimit + 1, "dosbox.conf cannot be read"},
+  };
+  for (const auto& c : cases) {
+    test::ScratchCard card(CardKind::Folder);
+    test::PutGame(card.root(), kKeen);
+    const fs::path conf = card.root() / kKeen / "dosbox.conf";
+    std::string bytes = test::ReadFile(conf);
+    if (c.size > 0) {
+      // Comment lines before the first section, to the size asked.
+      std::string padding;
+      while (padding.size() + bytes.size() < c.size) {
+        const std::size_t room = c.size - bytes.size() - padding.size();
+        padding +=
+            room >= 2 ? "#" + std::string(std::min<std::size_t>(room, 1000) - 2, 'x') + "\n" : "\n";
+      }
+      bytes = padding + bytes;
+      ASSERT_EQ(bytes.size(), c.size);
+      WriteFile(conf, bytes);
+    }
+    EXPECT_EQ(Lines(card.root()), std::vector<std::string>{kKeen + "\tkeen.gpe\t" + c.state})
+        << c.size;
+  }
+}
+
 TEST(CardGames, ACardThatCannotBeReadIsNamed) {
   test::ScratchDir dir;
   try {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "orvandel --check-card", "--remove-from-card" and "--copy-from-card" run as a script runs
 // them, on a FAT card holding sound and broken games.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -111,6 +115,36 @@ TEST(CardGamesCommands, ANameWithATabKeepsItsLineWhole) {
             "odd\\x09game\trun\\x0A.gpe\tnot checked: not a launch script for DOSBox\n");
 }
 
+// With --replace-older only this computer's older versions give way: a newer one may hold
+// work done here.
+TEST(CardGamesCommands, CopyFromCardReplacesOnlyOlderVersions) {
+  test::ScratchCard card(test::CardKind::Folder);
+  test::PutGame(card.root(), "dosbox/games/keen");
+  const fs::path dest = card.dir() / "home/gp2x/keen";
+  fs::create_directories(dest / "DATA");
+  WriteFile(dest / "KEEN4E.EXE", "MZ patched here");
+  WriteFile(dest / "DATA/LEVEL1.DAT", "old level");
+  const auto date = [](const fs::path& file, std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+  };
+  constexpr std::time_t kCard = 1800000000;
+  date(card.root() / "dosbox/games/keen/KEEN4E.EXE", kCard);
+  date(card.root() / "dosbox/games/keen/DATA/LEVEL1.DAT", kCard);
+  date(dest / "KEEN4E.EXE", kCard + 3600);
+  date(dest / "DATA/LEVEL1.DAT", kCard - 86400);
+  const CommandRun run = Orvandel({"--copy-from-card", card.root().string(), "dosbox/games/keen",
+                                   dest.string(), "--replace-older"},
+                                  card.dir());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "orvandel: kept this computer's newer versions of KEEN4E.EXE (--replace replaces "
+            "them)\norvandel: keen is in " +
+                dest.string() + ": 1 file replaced, 3 added, 1 kept.\n");
+  EXPECT_EQ(ReadFile(dest / "KEEN4E.EXE"), "MZ patched here");
+  EXPECT_EQ(ReadFile(dest / "DATA/LEVEL1.DAT"), test::kGameLevel);
+}
+
 TEST(CardGamesCommands, ABadCommandLineExitsWithTwo) {
   test::ScratchDir dir;
   const struct {
@@ -127,6 +161,12 @@ TEST(CardGamesCommands, ABadCommandLineExitsWithTwo) {
        "--help'.\n"},
       {{"--check-card", "card", "--replace"},
        "orvandel: --replace needs --copy-to-card or --copy-from-card. Try 'orvandel --help'.\n"},
+      {{"--remove-from-card", "card", "game", "--replace-older"},
+       "orvandel: --replace-older needs --copy-to-card or --copy-from-card. Try 'orvandel "
+       "--help'.\n"},
+      {{"--copy-from-card", "card", "game", "dest", "--replace", "--replace-older"},
+       "orvandel: --replace and --replace-older cannot be given together. Try 'orvandel "
+       "--help'.\n"},
       {{"--check-card", "card", "--remove-from-card", "card", "game"},
        "orvandel: --copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack "
        "and --try cannot be given together. Try 'orvandel --help'.\n"},

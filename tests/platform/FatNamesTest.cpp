@@ -71,6 +71,17 @@ TEST(FatNames, EachRuleRefusesItsNamesAndNamesNearThemPass) {
       {"NULL", std::nullopt},
       {"AUXDATA.DAT", std::nullopt},
       {"X.CON", std::nullopt},
+      // Where ASCII bytes meet the rest: either side of 0x20, 0x7F and 0x80, and mixed names.
+      {"\x1F", "\\x1F" + forbidden},
+      {" ~", std::nullopt},
+      {"\x80", "\\x80 is not valid UTF-8, which FAT's long names need"},
+      {"caf\xC3\xA9:", "caf\xC3\xA9:" + forbidden},
+      {"\xC3\xA9\x7F", "\xC3\xA9\\x7F" + forbidden},
+      {"\xC3\xA9\x80z", "\xC3\xA9\\x80z is not valid UTF-8, which FAT's long names need"},
+      {"\xF0\x9F\x8E\xAE" + std::string(253, 'a'), std::nullopt},
+      {"\xF0\x9F\x8E\xAE" + std::string(254, 'a'),
+       "\xF0\x9F\x8E\xAE" + std::string(254, 'a') +
+           " is longer than the 255 characters of a FAT name"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FatNameRefusal(c.name), c.refusal) << c.name;
@@ -96,6 +107,12 @@ TEST(FatNames, FoldsAsFatsUpCaseTable) {
       {"\xEF\xBD\x81", "\xEF\xBC\xA1"},          // fullwidth a → A
       {"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"},  // Deseret: beyond the table's plane
       {"\xE2\x84\xAA", "\xE2\x84\xAA"},          // Kelvin sign is upper case already
+      // Where ASCII bytes meet the rest.
+      {"@[`{~\x7F", "@[`{~\x7F"},                  // next to a-z and A-Z: unchanged
+      {"\x01z\x1F", "\x01Z\x1F"},                  // control bytes pass, letters between fold
+      {"\x7F\xC2\x80", "\x7F\xC2\x80"},            // DEL, then U+0080
+      {"a\x80z", "A\x80Z"},                        // a stray byte is kept, ASCII after it folds
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},  // été → ÉTÉ
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FatFolded(c.name), c.folded) << c.name;

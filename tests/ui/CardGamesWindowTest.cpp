@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Games on Card from the main window: the card chooser, the list as the card is read, Open,
 // Copy to This Computer and Remove from Card with its question.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,9 +15,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,8 +40,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Answers each modal window as it comes: the card chooser by Other Folder, a folder chooser
-// with the next of folders, a box with the next of answers that it has (by caption), else OK.
-// Records each box's text.
+// with the next of folders, the list of other versions by Copy (Cancel where that is the next
+// answer), a box with the next of answers that it has (by caption), else OK. Records each box's
+// text, and the list's title, header and rows ("[x] " where ticked, cells parted by " | ").
 class Answers {
  public:
   Answers(QStringList folders, QStringList answers)
@@ -46,6 +51,7 @@ class Answers {
     timer_.start(10);
   }
   const QStringList& boxes() const { return boxes_; }
+  const QStringList& versions() const { return versions_; }
 
  private:
   void Answer() {
@@ -62,6 +68,25 @@ class Answers {
       chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
           ->setText(folders_.isEmpty() ? QString() : folders_.takeFirst());
       return static_cast<QDialog*>(chooser)->accept();
+    }
+    if (modal->objectName() == QLatin1String("CardReplace")) {
+      versions_ << modal->windowTitle();
+      auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("CardReplaceList"));
+      QStringList header;
+      for (int column = 0; column < list->columnCount(); ++column)
+        header << list->headerItem()->text(column);
+      versions_ << header.join(QStringLiteral(" | "));
+      for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        QStringList cells;
+        for (int column = 0; column < list->columnCount(); ++column) cells << row->text(column);
+        versions_ << (row->checkState(0) == Qt::Checked ? "[x] " : "[ ] ") +
+                         cells.join(QStringLiteral(" | "));
+      }
+      const bool cancel = !answers_.isEmpty() && answers_.first() == QLatin1String("Cancel");
+      if (cancel) answers_.removeFirst();
+      return press(modal->findChild<QDialogButtonBox*>()->button(cancel ? QDialogButtonBox::Cancel
+                                                                        : QDialogButtonBox::Ok));
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       boxes_ << box->text();
@@ -80,10 +105,15 @@ class Answers {
     }
   }
 
-  QStringList folders_, answers_, boxes_;
+  QStringList folders_, answers_, boxes_, versions_;
   QPointer<QWidget> answered_;
   QTimer timer_;
 };
+
+void SetModified(const fs::path& file, std::time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) qFatal("cannot date %s", file.c_str());
+}
 
 QWidget* GamesWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -137,6 +167,11 @@ class CardGamesWindowTest : public QObject, protected WindowDriver {
   }
 
  private slots:
+  // The versions' times are shown in local time.
+  void initTestCase() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
   void init() {
     OpenMainWindow();
     card_ = fs::path(Scratch().path().string() + "-card");
@@ -222,25 +257,46 @@ class CardGamesWindowTest : public QObject, protected WindowDriver {
     card_ = plain;
   }
 
+  // This computer's other versions are listed as Copy to Card lists the card's: a newer one is
+  // kept unless ticked, an older one replaced; Cancel there copies nothing.
   void copiesAGameToThisComputerAndOpensIt() {
     QWidget* games = ShowGames();
     Select(games, QStringLiteral("dosbox/games/keen"));
     const fs::path into = home_ / "games";
-    fs::create_directories(into / "keen");
+    fs::create_directories(into / "keen/DATA");
     WriteFile(into / "keen/KEEN4E.EXE", "MZ patched here");
+    WriteFile(into / "keen/DATA/LEVEL1.DAT", "old level");
     WriteFile(into / "keen/NOTES.TXT", "mine");
+    constexpr std::time_t kCard = 1800000000;  // 2027-01-15 08:00:00 UTC
+    SetModified(card_ / "dosbox/games/keen/KEEN4E.EXE", kCard);
+    SetModified(card_ / "dosbox/games/keen/DATA/LEVEL1.DAT", kCard);
+    SetModified(into / "keen/KEEN4E.EXE", kCard + 3600);
+    SetModified(into / "keen/DATA/LEVEL1.DAT", kCard - 86400);
+    const QStringList versions{
+        "Copy to This Computer", "Replace | The Card's | This Computer's | Newer",
+        "[x] DATA/LEVEL1.DAT | 3.0 kB, 2027-01-15 08:00:00 | 9 bytes, 2027-01-14 08:00:00 | the "
+        "card's",
+        "[ ] KEEN4E.EXE | 7 bytes, 2027-01-15 08:00:00 | 15 bytes, 2027-01-15 09:00:00 | this "
+        "computer's"};
+    const auto before = Snapshot(into);
     {
-      Answers answers({QString::fromStdString(into.string())}, {"Keep This Computer's"});
+      Answers answers({QString::fromStdString(into.string())}, {"Cancel"});
       Find<QPushButton>(games, "CopyFromCard")->click();
+      QCOMPARE(answers.versions(), versions);
+      QCOMPARE(answers.boxes(), QStringList());
+    }
+    QCOMPARE(Snapshot(into), before);
+    {
+      Answers answers({QString::fromStdString(into.string())}, {});
+      Find<QPushButton>(games, "CopyFromCard")->click();
+      QCOMPARE(answers.versions(), versions);
       QCOMPARE(answers.boxes(),
-               (QStringList{"This computer holds other versions of 1 file: KEEN4E.EXE. Replace "
-                            "it, or keep this computer's?",
-                            QString::fromStdString("keen is in " + (into / "keen").string() +
-                                                   ": 0 files replaced, 4 added, 1 kept.")}));
+               (QStringList{QString::fromStdString("keen is in " + (into / "keen").string() +
+                                                   ": 1 file replaced, 3 added, 1 kept.")}));
     }
     QCOMPARE(ReadFile(into / "keen/KEEN4E.EXE"), std::string("MZ patched here"));
-    QCOMPARE(ReadFile(into / "keen/NOTES.TXT"), std::string("mine"));
     QCOMPARE(ReadFile(into / "keen/DATA/LEVEL1.DAT"), kGameLevel);
+    QCOMPARE(ReadFile(into / "keen/NOTES.TXT"), std::string("mine"));
     QCOMPARE(ReadFile(into / "keen/keen.gpe"), kGoldenScript);
     QCOMPARE(GameNameField()->text(), QStringLiteral("keen.gpe"));
     QCOMPARE(fs::canonical(fs::current_path()), fs::canonical(into / "keen"));

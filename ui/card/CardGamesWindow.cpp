@@ -29,6 +29,7 @@
 #include "ui/TopLevelHandler.h"
 #include "ui/card/CardChooser.h"
 #include "ui/card/CardCopyAction.h"
+#include "ui/card/CardReplaceDialog.h"
 #include "ui/card/CardVolumes.h"
 #include "ui/main_window/MainWindow.h"
 
@@ -47,17 +48,6 @@ constexpr int kGameRole = Qt::UserRole + 2;
 
 // How long the card is read before the window says so.
 constexpr int kStatusDelayMs = 400;
-
-QString ReplaceQuestion(const std::vector<std::string>& changed) {
-  const auto n = static_cast<qsizetype>(changed.size());
-  return QStringLiteral(
-             "This computer holds other versions of %1 %2: %3. Replace %4, or keep "
-             "this computer's?")
-      .arg(n)
-      .arg(n == 1 ? QStringLiteral("file") : QStringLiteral("files"),
-           Text(card::ListedNames(changed)),
-           n == 1 ? QStringLiteral("it") : QStringLiteral("them"));
-}
 
 }  // namespace
 
@@ -288,24 +278,13 @@ void CardGamesWindow::CopyToThisComputer() {
     ShowErrorBox(text.section(QLatin1Char('\n'), 0, 0), text.section(QLatin1Char('\n'), 1));
     return;
   }
-  // One question for every file that differs, until the per-file one serves both ways.
-  bool replace = false;
-  if (const auto changed = plan.ChangedNames(); !changed.empty()) {
-    switch (AskBox(ReplaceQuestion(changed), {},
-                   {{QMessageBox::Yes, QStringLiteral("Replace")},
-                    {QMessageBox::No, QStringLiteral("Keep This Computer's")},
-                    {QMessageBox::Cancel, {}}})) {
-      case QMessageBox::Yes:
-        replace = true;
-        break;
-      case QMessageBox::No:
-        break;
-      default:
-        return;
-    }
+  if (!plan.ChangedNames().empty()) {
+    CardReplaceDialog choice(plan.files, this, CopyDirection::ToThisComputer);
+    if (choice.exec() != QDialog::Accepted) return;
+    choice.Apply(plan.files);
   }
   try {
-    const card::CopyResult result = RunCardCopy(plan, replace, this);
+    const card::CopyResult result = RunCardCopy(plan, false, this);
     ShowDoneBox(QStringLiteral("CopiedFromCard"), Text(library::CopiedBackMessage(plan, result)),
                 {});
     if (!result.cancelled) window_.OpenEarlierSave(dest, Local(script));

@@ -23,12 +23,42 @@ QString Version(std::uint64_t size, std::int64_t modifiedNs) {
                                       time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
-QString NewerText(card::Newer newer) {
+// The plan calls the source the save folder and the destination the card, whichever way it goes.
+struct Wording {
+  const char* title;
+  const char* intro;
+  const char* sourceColumn;
+  const char* destinationColumn;
+  const char* source;  // as "Newer" names it
+  const char* destination;
+};
+
+const Wording& WordingFor(CopyDirection direction) {
+  static const Wording toCard{
+      "Copy to Card",
+      "The card holds other versions of these files. &Ticked files are replaced with this "
+      "computer's; the card keeps the others.",
+      "This Computer's",
+      "The Card's",
+      "this computer's",
+      "the card's"};
+  static const Wording toThisComputer{
+      "Copy to This Computer",
+      "This computer holds other versions of these files. &Ticked files are replaced with the "
+      "card's; this computer keeps the others.",
+      "The Card's",
+      "This Computer's",
+      "the card's",
+      "this computer's"};
+  return direction == CopyDirection::ToCard ? toCard : toThisComputer;
+}
+
+QString NewerText(card::Newer newer, const Wording& wording) {
   switch (newer) {
     case card::Newer::Card:
-      return QStringLiteral("the card's");
+      return QString::fromUtf8(wording.destination);
     case card::Newer::SaveFolder:
-      return QStringLiteral("this computer's");
+      return QString::fromUtf8(wording.source);
     case card::Newer::Neither:
       break;
   }
@@ -37,22 +67,21 @@ QString NewerText(card::Newer newer) {
 
 }  // namespace
 
-CardReplaceDialog::CardReplaceDialog(const std::vector<CardFile>& files, QWidget* parent)
+CardReplaceDialog::CardReplaceDialog(const std::vector<CardFile>& files, QWidget* parent,
+                                     CopyDirection direction)
     : QDialog(parent) {
+  const Wording& wording = WordingFor(direction);
   setObjectName(QStringLiteral("CardReplace"));
-  setWindowTitle(QStringLiteral("Copy to Card"));
+  setWindowTitle(QString::fromUtf8(wording.title));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(
-      QStringLiteral("The card holds other versions of these files. &Ticked files are replaced "
-                     "with this computer's; the card keeps the others."),
-      this);
+  auto* label = new QLabel(QString::fromUtf8(wording.intro), this);
   label->setWordWrap(true);
   layout->addWidget(label);
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("CardReplaceList"));
   list_->setRootIsDecorated(false);
-  list_->setHeaderLabels({QStringLiteral("Replace"), QStringLiteral("This Computer's"),
-                          QStringLiteral("The Card's"), QStringLiteral("Newer")});
+  list_->setHeaderLabels({QStringLiteral("Replace"), QString::fromUtf8(wording.sourceColumn),
+                          QString::fromUtf8(wording.destinationColumn), QStringLiteral("Newer")});
   list_->setMinimumWidth(640);
   label->setBuddy(list_);
   layout->addWidget(list_);
@@ -61,9 +90,9 @@ CardReplaceDialog::CardReplaceDialog(const std::vector<CardFile>& files, QWidget
     const card::Newer newer = card::WhichIsNewer(file);
     auto* row = new QTreeWidgetItem(
         list_, {QString::fromStdString(file.relative), Version(file.size, file.modified),
-                Version(file.cardSize, file.cardModified), NewerText(newer)});
+                Version(file.cardSize, file.cardModified), NewerText(newer, wording)});
     row->setData(0, Qt::UserRole, QString::fromStdString(file.relative));
-    // A card's version that is not older may hold the handheld's progress: kept unless asked.
+    // A destination's version that is not older may hold progress made there: kept unless asked.
     row->setCheckState(0, newer == card::Newer::SaveFolder ? Qt::Checked : Qt::Unchecked);
   }
   for (int column = 0; column < list_->columnCount(); ++column)

@@ -10,15 +10,20 @@ class QTreeWidget;
 
 namespace orvandel::ui {
 
-// The card's other versions of the game's files, one row each ("CardReplaceList") with both
-// sizes and modification times and which is newer; a tick replaces the card's with this
-// computer's, and starts set only where the card's is older. Object name "CardReplace".
+// Where the copy goes: the card, or this computer (the card's game copied back).
+enum class CopyDirection { ToCard, ToThisComputer };
+
+// The destination's other versions of the game's files, one row each ("CardReplaceList") with
+// both sizes and modification times and which is newer; a tick replaces the destination's with
+// the source's, and starts set only where the destination's is older. Object name
+// "CardReplace".
 class CardReplaceDialog : public QDialog {
   Q_OBJECT
 
  public:
-  CardReplaceDialog(const std::vector<card::CardFile>& files, QWidget* parent);
-  // After Copy: the plan's Changed files marked as ticked, the others left to the card.
+  CardReplaceDialog(const std::vector<card::CardFile>& files, QWidget* parent,
+                    CopyDirection direction = CopyDirection::ToCard);
+  // After Copy: the plan's Changed files marked as ticked, the others left to the destination.
   void Apply(std::vector<card::CardFile>& files) const;
 
  private:
