@@ -106,7 +106,6 @@ class BatchCopy {
     if (auto begun = BeginReplace(*directory, name, file.executable, run_, replacement)) {
       return failed + begun.reason;
     }
-    RemoveStaleTemporaries(replacement, run_);  // those of copies that were killed
     if (std::string error = Write(pending, failed); !error.empty()) {
       return error;
     }
