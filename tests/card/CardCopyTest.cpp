@@ -446,6 +446,62 @@ TEST_P(CardTest, AFailureInTheSecondBatchCountsTheFirstBatchsFiles) {
   }
 }
 
+// A batch ends at 256 files or 32 MiB, whichever comes first: a failure in the last game file
+// keeps on the card exactly the batches before its own. The save's game already holds three
+// files (KEEN4E.EXE, KEEN.LNK, DATA/LEVEL1.DAT). The bounds are the copy's, not the card's:
+// on the folder card only, where the table takes a second rather than minutes (the batches on
+// a FAT card are met by the 300-file tests above).
+TEST_P(CardTest, AFailureInTheLastFileKeepsTheBatchesBeforeIt) {
+  if (GetParam() == Card::Fat) return;
+  constexpr std::uint64_t kBatch = 32 << 20;
+  const std::uint64_t small = 2 * std::string("MZ keen").size() + kLevel.size();
+  struct Row {
+    const char* name;
+    std::vector<std::uint64_t> added;  // sizes of the files added to the game
+    std::size_t kept;                  // game files on the card after the failure
+  };
+  const auto files = [](std::size_t n) { return std::vector<std::uint64_t>(n, 1); };
+  const auto bytes = [&](std::int64_t past) {
+    const std::uint64_t half = 16 << 20;
+    return std::vector<std::uint64_t>{half, kBatch - half - small + past};
+  };
+  const Row rows[] = {
+      {"only the three", {}, 0},      {"255 files", files(252), 0},
+      {"256 files", files(253), 0},   {"257 files", files(254), 256},
+      {"513 files", files(510), 512}, {"32 MiB less one", bytes(-1), 0},
+      {"32 MiB", bytes(0), 0},        {"32 MiB and one", bytes(1), 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root_ / "dosbox/games");
+    WriteFile(save_ / "KEEN4E.EXE", "MZ keen");  // grown by the first row
+
+    fs::remove_all(save_ / "MORE");
+    fs::create_directories(save_ / "MORE");
+    for (std::size_t i = 0; i < row.added.size(); ++i) {
+      WriteFile(save_ / "MORE" / ("F" + std::to_string(1000 + i) + ".DAT"),
+                std::string(row.added[i], static_cast<char>('a' + i % 26)));
+    }
+    const std::size_t game = row.added.size() + 3;
+    CopyOptions options;
+    std::string grown;
+    options.progress = [&](const card::CardProgress& p) {
+      if (p.filesDone + 1 != game || !grown.empty()) return;
+      grown = p.current;
+      std::ofstream(save_ / grown, std::ios::app) << "more";
+    };
+    EXPECT_THROW(CopyToCard(Plan(), options), CardCopyFailed);
+    std::size_t kept = 0;
+    for (const auto& [name, onCard] : Snapshot(root_ / "dosbox/games/keen")) {
+      if (onCard == kFolder) continue;
+      ++kept;
+      EXPECT_NE(name, grown);
+      EXPECT_TRUE(onCard == "file " + ReadFile(save_ / name)) << name;
+    }
+    EXPECT_EQ(kept, row.kept);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEachCard, CardTest, ::testing::Values(Card::Folder, Card::Fat),
                          ::testing::PrintToStringParamName());
 
