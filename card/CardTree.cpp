@@ -23,6 +23,25 @@ std::string Join(std::string_view dir, std::string_view name) {
   return std::string(dir) + (dir.back() == '/' ? "" : "/") + std::string(name);
 }
 
+mode_t KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return S_IFREG;
+    case DT_LNK:
+      return S_IFLNK;
+    case DT_FIFO:
+      return S_IFIFO;
+    case DT_SOCK:
+      return S_IFSOCK;
+    case DT_CHR:
+      return S_IFCHR;
+    case DT_BLK:
+      return S_IFBLK;
+    default:
+      return 0;  // a folder, or not known: looked at
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const CardRoot> CardRoot::Open(const std::string& path) {
@@ -70,27 +89,34 @@ std::string LinkRefusal(const std::vector<std::string>& shown) {
                                     : " are links: a card holds none; they are not followed.");
 }
 
-bool CardListing::Read(int folder) {
-  *this = CardListing();
+bool ListCardFolder(int folder, std::vector<CardEntry>& entries, bool status) {
+  entries.clear();
   // A descriptor of its own: the listing moves its offset.
   const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* entries = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (!entries) {
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
     const int err = errno;
     if (fd >= 0) ::close(fd);
     errno = err;
     return false;
   }
-  while (const dirent* entry = ::readdir(entries)) {
+  while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    CardEntry& added = entries_.emplace_back();
+    CardEntry& added = entries.emplace_back();
     added.name = name;
+    if (!status && (added.st.st_mode = KindOf(entry->d_type)) != 0) continue;
     if (::fstatat(folder, entry->d_name, &added.st, AT_SYMLINK_NOFOLLOW) != 0) {
-      entries_.pop_back();  // gone since the listing
+      entries.pop_back();  // gone since the listing
     }
   }
-  ::closedir(entries);
+  ::closedir(dir);
+  return true;
+}
+
+bool CardListing::Read(int folder) {
+  *this = CardListing();
+  if (!ListCardFolder(folder, entries_)) return false;
   std::sort(entries_.begin(), entries_.end(),
             [](const CardEntry& a, const CardEntry& b) { return a.name < b.name; });
   for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -49,6 +49,12 @@ struct CardEntry {
   struct stat st {};
 };
 
+// The entries of the card folder open as folder, but "." and "..", each with its status; an
+// entry gone since the listing is left out. Without status, only folders and entries of a kind
+// the listing does not give are looked at (the rest get st_mode's type bits only). Gives false
+// with errno set where the folder cannot be read.
+bool ListCardFolder(int folder, std::vector<CardEntry>& entries, bool status = true);
+
 // A folder of the card's entries, listed once through its descriptor and found by name as FAT
 // finds them: the same spelling, else the same name folded (platform/FatNames.h).
 class CardListing {

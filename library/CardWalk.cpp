@@ -12,54 +12,6 @@
 
 namespace orvandel::library {
 
-namespace {
-
-mode_t KindOf(unsigned char type) {
-  switch (type) {
-    case DT_REG:
-      return S_IFREG;
-    case DT_LNK:
-      return S_IFLNK;
-    case DT_FIFO:
-      return S_IFIFO;
-    case DT_SOCK:
-      return S_IFSOCK;
-    case DT_CHR:
-      return S_IFCHR;
-    case DT_BLK:
-      return S_IFBLK;
-    default:
-      return 0;  // a folder, or not known: looked at
-  }
-}
-
-}  // namespace
-
-std::vector<WalkEntry> ListFolder(int fd, bool status) {
-  std::vector<WalkEntry> entries;
-  // A descriptor of its own, its offset shared: rewound before, and fd is not read elsewhere.
-  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (own < 0) return entries;
-  DIR* dir = ::fdopendir(own);
-  if (!dir) {
-    ::close(own);
-    return entries;
-  }
-  ::rewinddir(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    WalkEntry walked{std::string(name), {}};
-    if (!status && (walked.st.st_mode = KindOf(entry->d_type)) != 0) {
-      entries.push_back(std::move(walked));
-    } else if (::fstatat(fd, entry->d_name, &walked.st, AT_SYMLINK_NOFOLLOW) == 0) {
-      entries.push_back(std::move(walked));
-    }
-  }
-  ::closedir(dir);
-  return entries;
-}
-
 int CheckListable(int fd) {
   const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (own < 0) return errno;

@@ -6,23 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "card/CardTree.h"
 #include "platform/Descriptor.h"
 
 // The walk over a card shared by the check and the removal: folders opened from the card
 // root's descriptor, nothing followed through a link.
 namespace orvandel::library {
 
-struct WalkEntry {
-  std::string name;
-  // Of the entry itself, a link not followed; with the listing's kind only, just st_mode's
-  // type bits, but for a folder, which is always looked at.
-  struct stat st;
-};
+using WalkEntry = card::CardEntry;
 
-// The entries of the folder open as fd, but "." and "..", each with its status; an entry gone
-// since the listing is left out. Without status, only folders and entries of a kind the
-// listing does not give are looked at.
-std::vector<WalkEntry> ListFolder(int fd, bool status = true);
+// The folder's entries as card::ListCardFolder gives them; none where it cannot be read.
+inline std::vector<WalkEntry> ListFolder(int fd, bool status = true) {
+  std::vector<WalkEntry> entries;
+  (void)card::ListCardFolder(fd, entries, status);
+  return entries;
+}
 
 // 0 where the folder open as fd can be listed, else why not.
 int CheckListable(int fd);
