@@ -300,6 +300,21 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
   MakeArchive("zip", "bomb.zip", {"BIG.DAT~3145728~3000000000"});
   MakeArchive("zip", "lie.zip", {"BIG.DAT~2097152~1000", "GAME.EXE=MZ"});
   MakeArchive("zip", "fits.zip", {"SMALL.DAT~500000"});
+  // At the tmpfs's 1 MiB: the listing and the bytes as they come, at it and one over; a file at
+  // FAT's largest is held to the space, not refused by its size.
+  MakeArchive("zip", "exact.zip", {"EXACT.DAT~1048576"});
+  MakeArchive("zip", "over.zip", {"OVER.DAT~1048577"});
+  MakeArchive("zip", "lie-exact.zip", {"BIG.DAT~1048576~1000"});
+  MakeArchive("zip", "lie-over.zip", {"BIG.DAT~1048577~1000"});
+  // A sparse file, so that the archive is whole: a header alone is cut short in the listing.
+  fs::create_directory("largest");
+  WriteFile("largest/HUGE.DAT", "");
+  fs::resize_file("largest/HUGE.DAT", 4294967295u);
+  ASSERT_EQ(test::RunProgram({"tar", "--sparse", "-cf", "../largest.tar", "HUGE.DAT"}, "largest",
+                             {}, "tar.log"),
+            0)
+      << ReadFile("tar.log");
+  fs::remove_all("largest");
   ASSERT_LT(fs::file_size("bomb.zip"), 8000u);
   fs::create_directory("small");
   const int status = test::RunInChild([] {
@@ -315,6 +330,13 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
         {"lie.zip",
          "BIG.DAT holds more than the archive said: the files come to more than the "
          "1.0 MB free where small/game lies"},
+        {"over.zip",
+         "The archive's files come to 1.0 MB; where small/game lies there is 1.0 MB free"},
+        {"lie-over.zip",
+         "BIG.DAT holds more than the archive said: the files come to more than the "
+         "1.0 MB free where small/game lies"},
+        {"largest.tar",
+         "The archive's files come to 4.3 GB; where small/game lies there is 1.0 MB free"},
     };
     for (const auto& [archive, message] : refused) {
       if (Refusal(archive, "small/game") != message) {
@@ -322,6 +344,13 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
         return 1;
       }
       if (!test::Names("small").empty()) return 2;
+    }
+    const std::pair<const char*, const char*> fitting[] = {{"exact.zip", "small/game/EXACT.DAT"},
+                                                           {"lie-exact.zip", "small/game/BIG.DAT"}};
+    for (const auto& [archive, file] : fitting) {
+      Unpack(archive, "small/game");
+      if (ReadFile(file) != std::string(1 << 20, '\0')) return 4;
+      fs::remove_all("small/game");
     }
     Unpack("fits.zip", "small/game");
     return ReadFile("small/game/SMALL.DAT") == std::string(500000, '\0') ? 0 : 3;
