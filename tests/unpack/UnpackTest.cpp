@@ -166,6 +166,36 @@ TEST(TopFolder, IsTakenOffOnlyWhereEveryEntryLiesInIt) {
   }
 }
 
+// Past the folders kept open, they are walked again: a file in each of more than that many,
+// and a chain deeper than that, each with its folder's time.
+TEST(ManyFolders, EachFileLandsInItsOwn) {
+  const test::ScratchDir scratch;
+  for (const int count : {63, 64, 65, 130}) {
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> out;
+    std::string deep;
+    for (int i = 0; i < count; ++i) {
+      const std::string flat = "D" + std::to_string(i);
+      entries.push_back(flat + "/");
+      entries.push_back(flat + "/F.DAT=" + std::to_string(i));
+      out[flat] = "/";
+      out[flat + "/F.DAT"] = std::to_string(i);
+      deep += (i ? "/" : "") + std::string("S");
+      out[deep] = "/";
+    }
+    entries.push_back(deep + "/END.DAT=end");
+    out[deep + "/END.DAT"] = "end";
+    const std::string archive = "many" + std::to_string(count) + ".zip";
+    MakeArchive("zip", archive, entries);
+    const fs::path folder = "out" + std::to_string(count);
+    Unpack(archive, folder.string());
+    EXPECT_EQ(Tree(folder), out) << count;
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / ("D" + std::to_string(count - 1))).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, kStamp) << count;
+  }
+}
+
 // What is refused, each before anything lands beside or in the folder: the message names it.
 struct RefusedCase {
   const char* label;
