@@ -298,6 +298,13 @@ bool IsEmptyFolder(int parent, const std::string& name, const std::string& shown
   return empty;
 }
 
+void OpenParent(Target& target) {
+  target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.parent) {
+    Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
+  }
+}
+
 // Where the folder goes, and the free space there, before anything is made.
 Target FindTarget(const std::string& folder) {
   Target target;
@@ -323,10 +330,7 @@ Target FindTarget(const std::string& folder) {
     target.free = std::uint64_t(target.space.f_bavail) * target.space.f_frsize;
   }
   if (!target.missing.empty()) return target;
-  target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!target.parent) {
-    Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
-  }
+  OpenParent(target);
   if (::fstatat(target.parent.get(), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
     return target;
@@ -351,11 +355,7 @@ class ParentsMade {
       }
       made_.push_back(folder);
     }
-    if (target.parent) return;
-    target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!target.parent) {
-      Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
-    }
+    if (!target.parent) OpenParent(target);
   }
   ~ParentsMade() {
     if (kept_) return;
