@@ -67,28 +67,6 @@ std::optional<std::string> ReadCandidate(int dirFd, const std::string& name, std
 
 bool StartsWithHashBang(std::string_view head) { return head.starts_with("#!"); }
 
-// The value of dosbox.conf's mapperfile line, where it has one.
-std::optional<std::string> MapperFileLine(std::string_view bytes) {
-  std::optional<std::string> value;
-  while (!bytes.empty()) {
-    const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(std::min(end + 1, bytes.size()));
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view key = line.substr(0, equals);
-    while (!key.empty() && blank(key.back())) key.remove_suffix(1);
-    if (!SameIgnoringAsciiCase(key, "mapperfile")) continue;
-    std::string_view text = line.substr(equals + 1);
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    value = std::string(text);
-  }
-  return value;
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "/" + name;
 }
@@ -315,17 +293,18 @@ class Finder {
     GameSettings settings;
     std::vector<Note> notes;
     FileNotes fileNotes(notes, config.name);
-    const auto mount = reading::ReadEmulatorConfig(*bytes, settings, fileNotes).mount;
+    const auto read = reading::ReadEmulatorConfig(*bytes, settings, fileNotes);
+    const auto& mount = read.mount;
     if (!mount) {
       problems.push_back(config.name + " mounts no folder as C:");
     } else if (mount->below && !SameIgnoringAsciiCase(*mount->below, game.folder)) {
       problems.push_back(config.name + " mounts " + *mount->below + " as C:");
     }
-    if (const auto mapperFile = MapperFileLine(*bytes)) {
+    if (const auto& mapperFile = read.mapperFile) {
       const std::string own = std::string(kCardRoot) + Join(game.folder, kMapperFileName);
-      if (!SameIgnoringAsciiCase(*mapperFile, kMapperFileName) &&
-          !SameIgnoringAsciiCase(*mapperFile, own)) {
-        problems.push_back(config.name + "'s mapperfile names " + *mapperFile);
+      if (!SameIgnoringAsciiCase(mapperFile->name, kMapperFileName) &&
+          !SameIgnoringAsciiCase(mapperFile->name, own)) {
+        problems.push_back(config.name + "'s mapperfile names " + mapperFile->name);
       }
     }
     const std::string_view word = DosCommandWord(settings.GameExe);

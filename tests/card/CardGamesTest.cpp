@@ -83,6 +83,14 @@ const Problem kProblems[] = {
        WriteFile(root / kKeen / "dosbox.conf", conf);
      },
      {kKeen + "\tkeen.gpe\tdosbox.conf's mapperfile names /mnt/sd/old/map.txt"}},
+    {"MapperFileOutsideSdl",  // DOSBox reads mapperfile only in [sdl]
+     [](const fs::path& root) {
+       const std::string conf = test::ReadFile(root / kKeen / "dosbox.conf");
+       fs::remove(root / kKeen / "dosbox.conf");
+       WriteFile(root / kKeen / "dosbox.conf",
+                 conf + "[joystick]\nmapperfile=/mnt/sd/old/map.txt\n");
+     },
+     {kKeen + "\tkeen.gpe\tok"}},
     {"ProgramGone",
      [](const fs::path& root) { fs::remove(root / kKeen / "KEEN4E.EXE"); },
      {kKeen + "\tkeen.gpe\tKEEN4E.EXE is not in the folder"}},
