@@ -620,6 +620,15 @@ TEST(SaveGameConfig, KilledAtAnySystemCallLeavesEachFileOldOrNewAndTheNextSaveCl
   EXPECT_GT(call, 20);  // the save was killed at each of its calls, not at the first only
 }
 
+// The temporary files of saves in the current folder.
+std::set<std::string> Leftovers() {
+  std::set<std::string> found;
+  for (const auto& name : test::Names()) {
+    if (name.starts_with(".orvandel-")) found.insert(name);
+  }
+  return found;
+}
+
 TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   ScratchDir dir;
   // Near the naming, or of it but no regular file: none of them is a save's leftover.
@@ -652,9 +661,7 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   GameConfigSave().Save(test::FreshSettings());
   const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
-  EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
-            1);
+  EXPECT_EQ(Leftovers().size(), 1u);
   EXPECT_EQ(other.Finish(), 0);
   EXPECT_EQ(ReadFile("other.gpe"), std::string(384, 'o'));
   EXPECT_EQ(test::Names(),
@@ -665,27 +672,20 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
 // found at work there; a run that found the folder clean does not look again.
 TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSaveAtWork) {
   ScratchDir dir;
-  const auto leftovers = [] {
-    std::set<std::string> found;
-    for (const auto& name : test::Names()) {
-      if (name.starts_with(".orvandel-")) found.insert(name);
-    }
-    return found;
-  };
   GameConfigSave save;
   {
     StoppedSave other("other.gpe");
     save.Save(test::FreshSettings());
-    ASSERT_EQ(leftovers().size(), 1u);  // still held
+    ASSERT_EQ(Leftovers().size(), 1u);  // still held
   }                                     // killed
   save.Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
 
   StoppedSave("other.gpe").Kill();
   save.Save(test::FreshSettings());
-  EXPECT_EQ(leftovers().size(), 1u);  // this run had found the folder clean
+  EXPECT_EQ(Leftovers().size(), 1u);  // this run had found the folder clean
   GameConfigSave().Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
 }
 
@@ -694,16 +694,9 @@ TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSave
 // that listing is listed again, so that a save killed meanwhile is cleaned up all the same.
 TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchanged) {
   ScratchDir dir;
-  const auto leftovers = [] {
-    std::set<std::string> found;
-    for (const auto& name : test::Names()) {
-      if (name.starts_with(".orvandel-")) found.insert(name);
-    }
-    return found;
-  };
   for (int i = 0; i < 300; ++i) test::WriteFile("LEVEL" + std::to_string(i) + ".DAT", "");
   StoppedSave("keen.gpe").Kill();
-  const std::set<std::string> killed = leftovers();
+  const std::set<std::string> killed = Leftovers();
   ASSERT_EQ(killed.size(), 1u);
   // As between an opening and a save: the clock past the folder's last change.
   for (;;) {
@@ -732,11 +725,11 @@ TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchang
 
   opened = LoadGameConfig("");
   StoppedSave("other.gpe").Kill();
-  ASSERT_EQ(leftovers().size(), 1u);
+  ASSERT_EQ(Leftovers().size(), 1u);
   GameConfigSave save;
   save.Listed(opened.temporaries);
   save.Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 // Each save clears the folder while the other may be making its temporary file.
