@@ -380,6 +380,45 @@ TEST(SaveGameConfig, SavesTheLongestFolderAndCommandDosBoxStartsOn) {
   EXPECT_NE(ReadFile("dosbox.conf").find("\nc:\n" + s.GameExe), std::string::npos);
 }
 
+// Each limit one byte under, at and over: "/mnt/sd/dosbox/" and the Game Directory make the mount
+// path; the mount line (36 bytes with keen), c: and the Game Executable, each with its LF, make
+// the [autoexec].
+struct LimitRow {
+  const char* what;
+  std::size_t gameDir;           // 0 keeps keen
+  std::size_t gameExe;           // 0 keeps the full settings' command
+  std::optional<Field> refused;  // none where the save is kept
+};
+
+void PrintTo(const LimitRow& x, std::ostream* os) { *os << x.what; }
+
+class Limits : public ::testing::TestWithParam<LimitRow> {};
+
+TEST_P(Limits, SaveUpToTheLimitAndRefuseOneByteOver) {
+  const auto& r = GetParam();
+  ScratchDir dir;
+  auto s = test::FullSettings();
+  if (r.gameDir) s.GameDir = std::string(r.gameDir, 'k');
+  if (r.gameExe) s.GameExe = "K" + std::string(r.gameExe - 2, ' ') + "X";
+  if (!r.refused) {
+    GameConfigSave().Save(s);
+    EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+    return;
+  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->field(), *r.refused);
+  EXPECT_TRUE(test::Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Limits,
+                         ::testing::Values(LimitRow{"MountPath237", 222, 0, std::nullopt},
+                                           LimitRow{"MountPath238", 223, 0, std::nullopt},
+                                           LimitRow{"MountPath239", 224, 0, Field::GameDir},
+                                           LimitRow{"Autoexec4010", 0, 3970, std::nullopt},
+                                           LimitRow{"Autoexec4011", 0, 3971, std::nullopt},
+                                           LimitRow{"Autoexec4012", 0, 3972, Field::GameExe}));
+
 TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
   auto s = test::FullSettings();
