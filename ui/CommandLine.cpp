@@ -235,9 +235,6 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
     return bad("--replace and --replace-older cannot be given together.");
   }
-  if (parser.isSet(replace) && !parser.isSet(card)) {
-    return bad("--replace needs --copy-to-card or --copy-from-card.");
-  }
   if (parser.isSet(unpack)) {
     if (parser.isSet(card) || parser.isSet(tryGame)) {
       return bad("--unpack cannot be given with --copy-to-card or --try.");
