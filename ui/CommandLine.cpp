@@ -173,6 +173,19 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.text = Line(QLatin1String(text) + QStringLiteral(" Try 'orvandel --help'."));
     return result;
   };
+  // Either replacing goes with a copy alone, and one of them at most.
+  const auto replaceRefused = [&](bool copying) -> const char* {
+    if (parser.isSet(replace) && !copying) {
+      return "--replace needs --copy-to-card or --copy-from-card.";
+    }
+    if (parser.isSet(replaceOlder) && !copying) {
+      return "--replace-older needs --copy-to-card or --copy-from-card.";
+    }
+    if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
+      return "--replace and --replace-older cannot be given together.";
+    }
+    return nullptr;
+  };
   const struct {
     const QCommandLineOption& option;
     CommandLine::CardGames task;
@@ -197,14 +210,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QStringList given = parser.positionalArguments();
     result.gamesCard = parser.value(task.option);
     if (given.size() != task.arguments || result.gamesCard.isEmpty()) return bad(task.wrong);
-    if (parser.isSet(replace) && task.task != CommandLine::CardGames::CopyFrom) {
-      return bad("--replace needs --copy-to-card or --copy-from-card.");
-    }
-    if (parser.isSet(replaceOlder) && task.task != CommandLine::CardGames::CopyFrom) {
-      return bad("--replace-older needs --copy-to-card or --copy-from-card.");
-    }
-    if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
-      return bad("--replace and --replace-older cannot be given together.");
+    if (const char* wrong = replaceRefused(task.task == CommandLine::CardGames::CopyFrom)) {
+      return bad(wrong);
     }
     result.cardGames = task.task;
     if (given.size() > 0) result.cardFolder = given[0];
@@ -226,15 +233,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(card) && parser.isSet(tryGame)) {
     return bad("--copy-to-card and --try cannot be given together.");
   }
-  if (parser.isSet(replace) && !parser.isSet(card)) {
-    return bad("--replace needs --copy-to-card or --copy-from-card.");
-  }
-  if (parser.isSet(replaceOlder) && !parser.isSet(card)) {
-    return bad("--replace-older needs --copy-to-card or --copy-from-card.");
-  }
-  if (parser.isSet(replace) && parser.isSet(replaceOlder)) {
-    return bad("--replace and --replace-older cannot be given together.");
-  }
+  if (const char* wrong = replaceRefused(parser.isSet(card))) return bad(wrong);
   if (parser.isSet(unpack)) {
     if (parser.isSet(card) || parser.isSet(tryGame)) {
       return bad("--unpack cannot be given with --copy-to-card or --try.");

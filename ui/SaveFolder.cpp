@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/HomeAsTilde.h"
+#include "ui/LocalText.h"
+
 namespace orvandel::ui {
 
 int CheckFolder(const QString& folder, FolderUse use) {
@@ -46,11 +49,7 @@ QString SaveFolder::ChooserStart() const {
 }
 
 QString HomeAsTilde(const QString& path) {
-  const QString home = QDir::cleanPath(QDir::homePath());
-  if (home == QLatin1String("/") || !path.startsWith(home)) return path;
-  if (path.size() == home.size()) return QStringLiteral("~");
-  if (path[home.size()] != QLatin1Char('/')) return path;
-  return QLatin1Char('~') + path.mid(home.size());
+  return QString::fromLocal8Bit(platform::HomeAsTilde(Local8Bit(path)));
 }
 
 }  // namespace orvandel::ui

@@ -22,6 +22,7 @@
 #include "card/CardPlan.h"
 #include "platform/Descriptor.h"
 #include "platform/FatNames.h"
+#include "platform/ReadWrite.h"
 
 namespace orvandel::unpack {
 
@@ -262,21 +263,6 @@ class HiddenFolder {
   bool kept_ = false;
 };
 
-int WriteAt(int fd, const char* data, std::size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t wrote = ::pwrite(fd, data, size, offset);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (wrote == 0) return EIO;
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-    offset += wrote;
-  }
-  return 0;
-}
-
 void SetTime(int dir, const std::string& name, const std::optional<timespec>& modified) {
   if (!modified) return;
   const timespec times[2] = {*modified, *modified};
@@ -312,6 +298,13 @@ bool IsEmptyFolder(int parent, const std::string& name, const std::string& shown
   return empty;
 }
 
+void OpenParent(Target& target) {
+  target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.parent) {
+    Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
+  }
+}
+
 // Where the folder goes, and the free space there, before anything is made.
 Target FindTarget(const std::string& folder) {
   Target target;
@@ -337,10 +330,7 @@ Target FindTarget(const std::string& folder) {
     target.free = std::uint64_t(target.space.f_bavail) * target.space.f_frsize;
   }
   if (!target.missing.empty()) return target;
-  target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!target.parent) {
-    Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
-  }
+  OpenParent(target);
   if (::fstatat(target.parent.get(), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) Refuse("Cannot unpack into " + target.shown + ": " + SystemText(errno));
     return target;
@@ -365,11 +355,7 @@ class ParentsMade {
       }
       made_.push_back(folder);
     }
-    if (target.parent) return;
-    target.parent.Reset(::open(target.parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!target.parent) {
-      Refuse("Cannot open " + PrintableName(target.parentPath.string()) + ": " + SystemText(errno));
-    }
+    if (!target.parent) OpenParent(target);
   }
   ~ParentsMade() {
     if (kept_) return;
@@ -449,6 +435,7 @@ Unpacked Unpack(const std::string& archive, const std::string& folder,
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) Refuse("Cannot write " + shown + ": " + SystemText(errno));
     std::uint64_t end = 0;
+    off_t at = 0;  // the file's own offset
     const void* data = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -469,9 +456,14 @@ Unpacked Unpack(const std::string& archive, const std::string& folder,
                card::ByteText(free) + " free where " + target.shown + " lies");
       }
       hidden.Hook();
-      if (const int error = WriteAt(file.get(), static_cast<const char*>(data), size, offset)) {
+      // A sparse file's blocks come with holes between them.
+      if (offset != at && ::lseek(file.get(), offset, SEEK_SET) < 0) {
+        Refuse("Cannot write " + shown + ": " + SystemText(errno));
+      }
+      if (const int error = platform::WriteAll(file.get(), static_cast<const char*>(data), size)) {
         Refuse("Cannot write " + shown + ": " + SystemText(error));
       }
+      at = offset + static_cast<off_t>(size);
       if (options.progress) options.progress(result.bytes, total);
     }
     // A sparse file's hole at its end is no block.

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include "card/CardPlan.h"
 #include "platform/FatNames.h"
+#include "platform/HomeAsTilde.h"
 #include "reading/LoadGameConfig.h"
 
 namespace orvandel::unpack {
@@ -45,22 +45,9 @@ std::string EndMessage(const Unpacked& unpacked, const std::string& shownFolder,
   return text;
 }
 
-std::string HomeAsTilde(const std::string& path) {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return path;
-  const std::string root = fs::path(home).lexically_normal().string();
-  if (root == "/" || !path.starts_with(root)) return path;
-  if (path.size() == root.size()) return "~";
-  if (path[root.size()] != '/') return path;
-  // Built piece by piece: GCC 12 at -O3 takes a literal joined in front for an overlap.
-  std::string shown(1, '~');
-  shown.append(path, root.size());
-  return shown;
-}
-
 int RunUnpackCommand(const std::string& archive, const std::string& folder, std::FILE* err) {
   const std::string absolute = fs::absolute(folder).lexically_normal().string();
-  const std::string shown = platform::PrintableName(HomeAsTilde(absolute));
+  const std::string shown = platform::PrintableName(platform::HomeAsTilde(absolute));
   UnpackOptions options;
   const bool terminal = ::isatty(::fileno(err)) == 1;
   // The first block shows at once, then five times a second.

@@ -16,9 +16,6 @@ FolderProposal ProposalOf(const std::string& folder, const std::string& archive)
 std::string EndMessage(const Unpacked& unpacked, const std::string& shownFolder,
                        const FolderProposal& proposal);
 
-// A path with the home folder written "~".
-std::string HomeAsTilde(const std::string& path);
-
 // "orvandel --unpack ARCHIVE FOLDER": the unpack with its progress on err where err is a
 // terminal, then the end message or the refusal there. Gives the exit status: 0 unpacked, 1
 // refused or failed.

@@ -167,6 +167,15 @@ TEST(CardGamesCommands, ABadCommandLineExitsWithTwo) {
       {{"--copy-from-card", "card", "game", "dest", "--replace", "--replace-older"},
        "orvandel: --replace and --replace-older cannot be given together. Try 'orvandel "
        "--help'.\n"},
+      // The same rules where no card task is given.
+      {{"--replace", "game"},
+       "orvandel: --replace needs --copy-to-card or --copy-from-card. Try 'orvandel --help'.\n"},
+      {{"--try", "game", "--replace-older"},
+       "orvandel: --replace-older needs --copy-to-card or --copy-from-card. Try 'orvandel "
+       "--help'.\n"},
+      {{"--copy-to-card", "card", "--replace", "--replace-older"},
+       "orvandel: --replace and --replace-older cannot be given together. Try 'orvandel "
+       "--help'.\n"},
       {{"--check-card", "card", "--remove-from-card", "card", "game"},
        "orvandel: --copy-to-card, --check-card, --remove-from-card, --copy-from-card, --unpack "
        "and --try cannot be given together. Try 'orvandel --help'.\n"},

@@ -279,6 +279,12 @@ std::vector<Row> Rows() {
   }
   // DOSBox aborts at start on a mount path over 238 bytes (as tests/e2e/TryPlanPeerTest saw).
   rows.push_back(
+      {"MountPathOf238Bytes",
+       {{"mount C", "mount C \"/mnt/sd/dosbox/" + std::string(223, 'k') + "\""}},
+       kFull,
+       {"dosbox.conf, line 48: the mount line's folder /mnt/sd/dosbox/" + std::string(45, 'k') +
+        "... is not the launch script's; the script's directories taken"}});
+  rows.push_back(
       {"MountPathOf239Bytes",
        {{"mount C", "mount C \"/mnt/sd/dosbox/" + std::string(224, 'k') + "\""}},
        kFull,

@@ -103,6 +103,16 @@ const ProposalCase kCases[] = {
      "being there. Long Name.bat is longer than 8.3, which DOS does not start as typed: DIR in "
      "DOSBox shows its short name. tyrian2000.exe is longer than 8.3, which DOS does not start "
      "as typed: DIR in DOSBox shows its short name."},
+    {"EightKeptNineLong",
+     "g",
+     {"ABCDEFGH.EXE", "ABCDEFGHI.EXE"},
+     "",
+     "g.gpe",
+     "games/g",
+     "ABCDEFGH.EXE",
+     {"ABCDEFGH.EXE"},
+     "Proposed from the folder's files: ABCDEFGH.EXE of 2 programs. ABCDEFGHI.EXE is longer "
+     "than 8.3, which DOS does not start as typed: DIR in DOSBox shows its short name."},
     {"NoProgram",
      "music",
      {"TRACK1.MOD", "EXE", ".EXE"},
@@ -185,6 +195,24 @@ TEST_P(Proposals, AsWrittenDown) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Proposals, testing::ValuesIn(kCases),
                          [](const auto& instance) { return std::string(instance.param.label); });
+
+// The script's name is cut at 200 bytes, never inside a character.
+TEST(ProposalScriptName, IsCutAtTwoHundredBytesOnACharactersEdge) {
+  const std::string a199(199, 'a');
+  const struct {
+    std::string folder;
+    std::string gameName;
+  } cases[] = {
+      {a199, a199 + ".gpe"},
+      {a199 + "b", a199 + "b.gpe"},
+      {a199 + "bc", a199 + "b.gpe"},
+      {a199 + "\xc3\xa4", a199 + ".gpe"},  // the "ä" would be cut in two
+      {a199 + "b\xc3\xa4", a199 + "b.gpe"},
+  };
+  for (const auto& [folder, gameName] : cases) {
+    EXPECT_EQ(ProposeFromFiles(folder, {"GAME.EXE"}).gameName, gameName) << folder.size();
+  }
+}
 
 }  // namespace
 }  // namespace orvandel

@@ -166,6 +166,36 @@ TEST(TopFolder, IsTakenOffOnlyWhereEveryEntryLiesInIt) {
   }
 }
 
+// Past the folders kept open, they are walked again: a file in each of more than that many,
+// and a chain deeper than that, each with its folder's time.
+TEST(ManyFolders, EachFileLandsInItsOwn) {
+  const test::ScratchDir scratch;
+  for (const int count : {63, 64, 65, 130}) {
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> out;
+    std::string deep;
+    for (int i = 0; i < count; ++i) {
+      const std::string flat = "D" + std::to_string(i);
+      entries.push_back(flat + "/");
+      entries.push_back(flat + "/F.DAT=" + std::to_string(i));
+      out[flat] = "/";
+      out[flat + "/F.DAT"] = std::to_string(i);
+      deep += (i ? "/" : "") + std::string("S");
+      out[deep] = "/";
+    }
+    entries.push_back(deep + "/END.DAT=end");
+    out[deep + "/END.DAT"] = "end";
+    const std::string archive = "many" + std::to_string(count) + ".zip";
+    MakeArchive("zip", archive, entries);
+    const fs::path folder = "out" + std::to_string(count);
+    Unpack(archive, folder.string());
+    EXPECT_EQ(Tree(folder), out) << count;
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / ("D" + std::to_string(count - 1))).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, kStamp) << count;
+  }
+}
+
 // What is refused, each before anything lands beside or in the folder: the message names it.
 struct RefusedCase {
   const char* label;
@@ -300,6 +330,21 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
   MakeArchive("zip", "bomb.zip", {"BIG.DAT~3145728~3000000000"});
   MakeArchive("zip", "lie.zip", {"BIG.DAT~2097152~1000", "GAME.EXE=MZ"});
   MakeArchive("zip", "fits.zip", {"SMALL.DAT~500000"});
+  // At the tmpfs's 1 MiB: the listing and the bytes as they come, at it and one over; a file at
+  // FAT's largest is held to the space, not refused by its size.
+  MakeArchive("zip", "exact.zip", {"EXACT.DAT~1048576"});
+  MakeArchive("zip", "over.zip", {"OVER.DAT~1048577"});
+  MakeArchive("zip", "lie-exact.zip", {"BIG.DAT~1048576~1000"});
+  MakeArchive("zip", "lie-over.zip", {"BIG.DAT~1048577~1000"});
+  // A sparse file, so that the archive is whole: a header alone is cut short in the listing.
+  fs::create_directory("largest");
+  WriteFile("largest/HUGE.DAT", "");
+  fs::resize_file("largest/HUGE.DAT", 4294967295u);
+  ASSERT_EQ(test::RunProgram({"tar", "--sparse", "-cf", "../largest.tar", "HUGE.DAT"}, "largest",
+                             {}, "tar.log"),
+            0)
+      << ReadFile("tar.log");
+  fs::remove_all("largest");
   ASSERT_LT(fs::file_size("bomb.zip"), 8000u);
   fs::create_directory("small");
   const int status = test::RunInChild([] {
@@ -315,6 +360,13 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
         {"lie.zip",
          "BIG.DAT holds more than the archive said: the files come to more than the "
          "1.0 MB free where small/game lies"},
+        {"over.zip",
+         "The archive's files come to 1.0 MB; where small/game lies there is 1.0 MB free"},
+        {"lie-over.zip",
+         "BIG.DAT holds more than the archive said: the files come to more than the "
+         "1.0 MB free where small/game lies"},
+        {"largest.tar",
+         "The archive's files come to 4.3 GB; where small/game lies there is 1.0 MB free"},
     };
     for (const auto& [archive, message] : refused) {
       if (Refusal(archive, "small/game") != message) {
@@ -322,6 +374,13 @@ TEST(Space, TheListingAndTheBytesAsTheyComeStopAtTheFreeSpace) {
         return 1;
       }
       if (!test::Names("small").empty()) return 2;
+    }
+    const std::pair<const char*, const char*> fitting[] = {{"exact.zip", "small/game/EXACT.DAT"},
+                                                           {"lie-exact.zip", "small/game/BIG.DAT"}};
+    for (const auto& [archive, file] : fitting) {
+      Unpack(archive, "small/game");
+      if (ReadFile(file) != std::string(1 << 20, '\0')) return 4;
+      fs::remove_all("small/game");
     }
     Unpack("fits.zip", "small/game");
     return ReadFile("small/game/SMALL.DAT") == std::string(500000, '\0') ? 0 : 3;
