@@ -348,24 +348,33 @@ Target FindTarget(const std::string& folder) {
 class ParentsMade {
  public:
   ParentsMade(Target& target, const HookFn& hook) {
-    for (const fs::path& folder : target.missing) {
-      hook();
-      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        Refuse("Cannot make " + PrintableName(folder.string()) + ": " + SystemText(errno));
+    // A constructor that throws runs no destructor: what it made so far is taken back here.
+    try {
+      for (const fs::path& folder : target.missing) {
+        hook();
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+          Refuse("Cannot make " + PrintableName(folder.string()) + ": " + SystemText(errno));
+        }
+        made_.push_back(folder);
       }
-      made_.push_back(folder);
+      if (!target.parent) OpenParent(target);
+    } catch (...) {
+      TakeBack();
+      throw;
     }
-    if (!target.parent) OpenParent(target);
   }
   ~ParentsMade() {
-    if (kept_) return;
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+    if (!kept_) TakeBack();
   }
   ParentsMade(const ParentsMade&) = delete;
   ParentsMade& operator=(const ParentsMade&) = delete;
   void Keep() { kept_ = true; }
 
  private:
+  void TakeBack() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+  }
+
   std::vector<fs::path> made_;
   bool kept_ = false;
 };

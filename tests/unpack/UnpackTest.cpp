@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,22 @@ TEST(Kill, AtAnyWriteLeavesNoHalfGame) {
   EXPECT_EQ(Tree("games/keen4"),
             (std::map<std::string, std::string>{
                 {"KEEN4E.EXE", "MZ"}, {"DATA", "/"}, {"DATA/L1.DAT", "1"}, {"DATA/L2.DAT", "2"}}));
+}
+
+// A failure while the folders above FOLDER are being made takes back the ones it made.
+TEST(Kill, AFailureWhileMakingTheFoldersAboveLeavesNoneOfThem) {
+  const test::ScratchDir scratch;
+  MakeArchive("zip", "game.zip", {"KEEN4E.EXE=MZ"});
+  for (int stop = 1; stop <= 3; ++stop) {
+    UnpackOptions options;
+    int writes = 0;
+    options.beforeWrite = [&] {
+      if (++writes == stop) throw std::runtime_error("stopped");
+    };
+    EXPECT_THROW(Unpack("game.zip", "gp2x/games/keen4/", options), std::runtime_error) << stop;
+    EXPECT_FALSE(fs::exists("gp2x")) << "after the write " << stop;
+    fs::remove_all("gp2x");
+  }
 }
 
 // Only the hidden folders of the shape go, and not one a live unpack holds.
