@@ -121,15 +121,16 @@ int AboveStandard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3)
 struct Tail {
   char* kept;
   std::size_t used = 0;
-  bool cut = false;  // the first line lost its start
+  bool cut = false;  // the first kept line lost its start
 
   // Reads what is there from a descriptor that does not block; false at the end of the output.
   bool ReadFrom(int fd) {
     for (;;) {
       if (used == 2 * kTailBytes) {
+        // The kept bytes' first line lost its start unless a line ended just before them.
+        cut = kept[kTailBytes - 1] != '\n';
         std::memmove(kept, kept + kTailBytes, kTailBytes);
         used = kTailBytes;
-        cut = true;
       }
       const std::size_t room = 2 * kTailBytes - used;
       const platform::ReadResult read = platform::ReadInto(fd, kept + used, room);

@@ -360,21 +360,23 @@ LoadedGameConfig StartPreparation::Read() {
       if (before) ::uselocale(before);
     }
   } restore{before};
-  return reader_(std::move(*readable_), script_);
+  LoadedGameConfig opened = reader_(std::move(*readable_), script_);
+  // A start in a game's folder of files proposes from them, here rather than on the window's
+  // thread; not from the menu, whose folder is the home folder.
+  if (here_ && !fromMenu_ && !opened.found) {
+    hereIsGame_ =
+        ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
+                         opened.files)
+            .programCount > 0;
+  }
+  return opened;
 }
 
 QString StartPreparation::Settle() {
   if (here_) {
     try {
       LoadedGameConfig opened = reading_.get();
-      // A start in a game's folder of files proposes from them; not from the menu, whose
-      // folder is the home folder.
-      const bool game =
-          !fromMenu_ && !opened.found &&
-          ProposeFromFiles(QFile::encodeName(QDir(QDir::currentPath()).dirName()).toStdString(),
-                           opened.files)
-                  .programCount > 0;
-      if ((opened.found || game) &&
+      if ((opened.found || hereIsGame_) &&
           start_.folder.Enter(QStringLiteral("."), FolderUse::Open) == 0) {
         start_.opened = std::move(opened);
       }

@@ -98,6 +98,7 @@ class StartPreparation {
   QString refusal_;
   // What the reading uses, on its thread alone until Finish.
   std::optional<ReadableFolder> readable_;
+  bool hereIsGame_ = false;  // without FOLDER: the files it read propose a game
   Reader reader_;
   std::string script_;
   locale_t locale_ = nullptr;  // the C library's locale at the start, the reading's

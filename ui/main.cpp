@@ -32,12 +32,11 @@ int Run(int argc, char** argv) {
   const Replacing replacing = commandLine.replace        ? Replacing::All
                               : commandLine.replaceOlder ? Replacing::Older
                                                          : Replacing::None;
+  const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
   if (!commandLine.card.isEmpty()) {
-    return orvandel::card::RunCardCommand(QFile::encodeName(commandLine.card).toStdString(),
-                                          QFile::encodeName(commandLine.folder).toStdString(),
+    return orvandel::card::RunCardCommand(local(commandLine.card), local(commandLine.folder),
                                           replacing, stderr);
   }
-  const auto local = [](const QString& text) { return QFile::encodeName(text).toStdString(); };
   switch (commandLine.cardGames) {
     case orvandel::ui::CommandLine::CardGames::None:
       break;
@@ -52,8 +51,7 @@ int Run(int argc, char** argv) {
                                                 local(commandLine.destination), replacing, stderr);
   }
   if (!commandLine.archive.isEmpty()) {
-    return orvandel::unpack::RunUnpackCommand(QFile::encodeName(commandLine.archive).toStdString(),
-                                              QFile::encodeName(commandLine.folder).toStdString(),
+    return orvandel::unpack::RunUnpackCommand(local(commandLine.archive), local(commandLine.folder),
                                               stderr);
   }
   // FOLDER is read while the window is built; what refuses it comes before any window is shown.

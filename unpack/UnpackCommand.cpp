@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "card/CardPlan.h"
+#include "platform/AsciiCase.h"
 #include "platform/FatNames.h"
 #include "platform/HomeAsTilde.h"
 #include "reading/LoadGameConfig.h"
@@ -14,6 +15,17 @@
 namespace orvandel::unpack {
 
 namespace fs = std::filesystem;
+
+std::string ArchiveStem(const std::string& archive) {
+  const std::string name = fs::path(archive).filename().string();
+  for (const std::string_view suffix : kArchiveSuffixes) {
+    if (name.size() > suffix.size() &&
+        SameIgnoringAsciiCase(std::string_view(name).substr(name.size() - suffix.size()), suffix)) {
+      return name.substr(0, name.size() - suffix.size());
+    }
+  }
+  return fs::path(name).stem().string();
+}
 
 FolderProposal ProposalOf(const std::string& folder, const std::string& archive) {
   std::vector<std::string> files;
@@ -23,10 +35,7 @@ FolderProposal ProposalOf(const std::string& folder, const std::string& archive)
   }
   const fs::path path = fs::absolute(folder).lexically_normal();
   const std::string name = (path.has_filename() ? path : path.parent_path()).filename().string();
-  // "keen4" of "keen4.tar.gz" too.
-  fs::path stem = fs::path(archive).stem();
-  if (stem.extension() == ".tar" || stem.extension() == ".TAR") stem = stem.stem();
-  return ProposeFromFiles(name, files, stem.string());
+  return ProposeFromFiles(name, files, ArchiveStem(archive));
 }
 
 std::string EndMessage(const Unpacked& unpacked, const std::string& shownFolder,

@@ -9,6 +9,15 @@
 
 namespace orvandel::unpack {
 
+// The suffixes of a game's archives, as a chooser filters them and a drop knows them.
+inline constexpr const char* kArchiveSuffixes[] = {".zip", ".7z",      ".rar", ".lzh",    ".lha",
+                                                   ".arj", ".cab",     ".tar", ".tgz",    ".tar.gz",
+                                                   ".tbz", ".tar.bz2", ".txz", ".tar.xz", ".iso"};
+
+// The archive's name without its folder and its suffix, whatever its case: "Keen4" of
+// "/dl/Keen4.Tar.gz".
+std::string ArchiveStem(const std::string& archive);
+
 // The files' names at the top of an unpacked folder, and what they propose.
 FolderProposal ProposalOf(const std::string& folder, const std::string& archive);
 

@@ -380,6 +380,45 @@ TEST(SaveGameConfig, SavesTheLongestFolderAndCommandDosBoxStartsOn) {
   EXPECT_NE(ReadFile("dosbox.conf").find("\nc:\n" + s.GameExe), std::string::npos);
 }
 
+// Each limit one byte under, at and over: "/mnt/sd/dosbox/" and the Game Directory make the mount
+// path; the mount line (36 bytes with keen), c: and the Game Executable, each with its LF, make
+// the [autoexec].
+struct LimitRow {
+  const char* what;
+  std::size_t gameDir;           // 0 keeps keen
+  std::size_t gameExe;           // 0 keeps the full settings' command
+  std::optional<Field> refused;  // none where the save is kept
+};
+
+void PrintTo(const LimitRow& x, std::ostream* os) { *os << x.what; }
+
+class Limits : public ::testing::TestWithParam<LimitRow> {};
+
+TEST_P(Limits, SaveUpToTheLimitAndRefuseOneByteOver) {
+  const auto& r = GetParam();
+  ScratchDir dir;
+  auto s = test::FullSettings();
+  if (r.gameDir) s.GameDir = std::string(r.gameDir, 'k');
+  if (r.gameExe) s.GameExe = "K" + std::string(r.gameExe - 2, ' ') + "X";
+  if (!r.refused) {
+    GameConfigSave().Save(s);
+    EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
+    return;
+  }
+  const auto e = SaveFailure<InvalidSettings>(s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->field(), *r.refused);
+  EXPECT_TRUE(test::Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Limits,
+                         ::testing::Values(LimitRow{"MountPath237", 222, 0, std::nullopt},
+                                           LimitRow{"MountPath238", 223, 0, std::nullopt},
+                                           LimitRow{"MountPath239", 224, 0, Field::GameDir},
+                                           LimitRow{"Autoexec4010", 0, 3970, std::nullopt},
+                                           LimitRow{"Autoexec4011", 0, 3971, std::nullopt},
+                                           LimitRow{"Autoexec4012", 0, 3972, Field::GameExe}));
+
 TEST(SaveGameConfig, RefusesABindingWithALineBreak) {
   ScratchDir dir;
   auto s = test::FullSettings();
@@ -620,6 +659,15 @@ TEST(SaveGameConfig, KilledAtAnySystemCallLeavesEachFileOldOrNewAndTheNextSaveCl
   EXPECT_GT(call, 20);  // the save was killed at each of its calls, not at the first only
 }
 
+// The temporary files of saves in the current folder.
+std::set<std::string> Leftovers() {
+  std::set<std::string> found;
+  for (const auto& name : test::Names()) {
+    if (name.starts_with(".orvandel-")) found.insert(name);
+  }
+  return found;
+}
+
 TEST(SaveGameConfig, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
   ScratchDir dir;
   // Near the naming, or of it but no regular file: none of them is a save's leftover.
@@ -652,9 +700,7 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
   GameConfigSave().Save(test::FreshSettings());
   const auto names = test::Names();
   EXPECT_EQ(names.size(), 4u);
-  EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& n) { return n.rfind(".orvandel-", 0) == 0; }),
-            1);
+  EXPECT_EQ(Leftovers().size(), 1u);
   EXPECT_EQ(other.Finish(), 0);
   EXPECT_EQ(ReadFile("other.gpe"), std::string(384, 'o'));
   EXPECT_EQ(test::Names(),
@@ -665,27 +711,20 @@ TEST(SaveGameConfig, LeavesTheTemporaryFileOfASaveStillRunning) {
 // found at work there; a run that found the folder clean does not look again.
 TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSaveAtWork) {
   ScratchDir dir;
-  const auto leftovers = [] {
-    std::set<std::string> found;
-    for (const auto& name : test::Names()) {
-      if (name.starts_with(".orvandel-")) found.insert(name);
-    }
-    return found;
-  };
   GameConfigSave save;
   {
     StoppedSave other("other.gpe");
     save.Save(test::FreshSettings());
-    ASSERT_EQ(leftovers().size(), 1u);  // still held
+    ASSERT_EQ(Leftovers().size(), 1u);  // still held
   }                                     // killed
   save.Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
 
   StoppedSave("other.gpe").Kill();
   save.Save(test::FreshSettings());
-  EXPECT_EQ(leftovers().size(), 1u);  // this run had found the folder clean
+  EXPECT_EQ(Leftovers().size(), 1u);  // this run had found the folder clean
   GameConfigSave().Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
   EXPECT_EQ(test::Names(), (std::set<std::string>{"dosbox.conf", "keen.gpe", "mapper.txt"}));
 }
 
@@ -694,16 +733,9 @@ TEST(SaveGameConfig, CleansAFolderAtItsFirstSaveInARunAndAfterFindingAnotherSave
 // that listing is listed again, so that a save killed meanwhile is cleaned up all the same.
 TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchanged) {
   ScratchDir dir;
-  const auto leftovers = [] {
-    std::set<std::string> found;
-    for (const auto& name : test::Names()) {
-      if (name.starts_with(".orvandel-")) found.insert(name);
-    }
-    return found;
-  };
   for (int i = 0; i < 300; ++i) test::WriteFile("LEVEL" + std::to_string(i) + ".DAT", "");
   StoppedSave("keen.gpe").Kill();
-  const std::set<std::string> killed = leftovers();
+  const std::set<std::string> killed = Leftovers();
   ASSERT_EQ(killed.size(), 1u);
   // As between an opening and a save: the clock past the folder's last change.
   for (;;) {
@@ -732,11 +764,11 @@ TEST(SaveGameConfig, TakesLeftoversFromTheOpeningsListingWhileTheFolderIsUnchang
 
   opened = LoadGameConfig("");
   StoppedSave("other.gpe").Kill();
-  ASSERT_EQ(leftovers().size(), 1u);
+  ASSERT_EQ(Leftovers().size(), 1u);
   GameConfigSave save;
   save.Listed(opened.temporaries);
   save.Save(test::FreshSettings());
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 // Each save clears the folder while the other may be making its temporary file.

@@ -223,6 +223,29 @@ const Ending kEndings[] = {
      "DOSBox ended with exit code 3. Its last lines of output:\nline 7\nline 8\nline 9\nline "
      "10\nline 11\nline 12\nline 13\nline 14\nline 15\nto stderr"},
     {"FailureInSilence", "exit 1\n", false, "DOSBox ended with exit code 1; it printed nothing"},
+    // The last 4096 bytes at least are kept, in twice that room: a line whose start went is
+    // left out, and one that starts where the kept bytes start is whole.
+    {"TwiceTheTailLessOne", "printf '%8185s\\nlast\\n' '' | tr ' ' n\nexit 3\n", false,
+     "DOSBox ended with exit code 3. Its last lines of output:\n" + std::string(8185, 'n') +
+         "\nlast"},
+    {"TwiceTheTail", "printf '%8186s\\nlast\\n' '' | tr ' ' n\nexit 3\n", false,
+     "DOSBox ended with exit code 3. Its last lines of output:\nlast"},
+    {"TailStartingALine",
+     "printf '%8191s\\n' '' | tr ' ' n\nprintf '%4095s\\n' '' | tr ' ' b\nexit 3\n", false,
+     "DOSBox ended with exit code 3. Its last lines of output:\n" + std::string(4095, 'b')},
+    // Ten lines are kept: one under, at and over.
+    {"NineLines", "i=1; while [ $i -le 9 ]; do echo \"line $i\"; i=$((i + 1)); done\nexit 3\n",
+     false,
+     "DOSBox ended with exit code 3. Its last lines of output:\nline 1\nline 2\nline 3\nline "
+     "4\nline 5\nline 6\nline 7\nline 8\nline 9"},
+    {"TenLines", "i=1; while [ $i -le 10 ]; do echo \"line $i\"; i=$((i + 1)); done\nexit 3\n",
+     false,
+     "DOSBox ended with exit code 3. Its last lines of output:\nline 1\nline 2\nline 3\nline "
+     "4\nline 5\nline 6\nline 7\nline 8\nline 9\nline 10"},
+    {"ElevenLines", "i=1; while [ $i -le 11 ]; do echo \"line $i\"; i=$((i + 1)); done\nexit 3\n",
+     false,
+     "DOSBox ended with exit code 3. Its last lines of output:\nline 2\nline 3\nline 4\nline "
+     "5\nline 6\nline 7\nline 8\nline 9\nline 10\nline 11"},
     {"FailureAfterMuchOutput",
      "i=0; while [ $i -lt 3000 ]; do echo \"noise $i\"; i=$((i + 1)); done\nexit 2\n", false,
      "DOSBox ended with exit code 2. Its last lines of output:\nnoise 2990\nnoise 2991\nnoise "

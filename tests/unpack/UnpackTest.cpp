@@ -22,6 +22,7 @@
 #include "support/ScratchDir.h"
 #include "support/UserNamespace.h"
 #include "unpack/Unpack.h"
+#include "unpack/UnpackCommand.h"
 
 namespace orvandel::unpack {
 namespace {
@@ -419,6 +420,17 @@ TEST(Kill, AtAnyWriteLeavesNoHalfGame) {
   EXPECT_EQ(Tree("games/keen4"),
             (std::map<std::string, std::string>{
                 {"KEEN4E.EXE", "MZ"}, {"DATA", "/"}, {"DATA/L1.DAT", "1"}, {"DATA/L2.DAT", "2"}}));
+}
+
+// The name a folder and a proposal take from the archive's: its suffix off, whatever its case.
+TEST(ArchiveName, LosesItsSuffixWhateverItsCase) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"keen4.zip", "keen4"}, {"/dl/Keen4.Tar.gz", "Keen4"},
+      {"DOOM.TGZ", "DOOM"},   {"wolf.tar.xz", "wolf"},
+      {"game.tar", "game"},   {"old.LZH", "old"},
+      {"notes.bin", "notes"}, {"a.b.zip", "a.b"},
+      {".zip", ".zip"},       {"plain", "plain"}};
+  for (const auto& [archive, stem] : rows) EXPECT_EQ(ArchiveStem(archive), stem) << archive;
 }
 
 // A failure while the folders above FOLDER are being made takes back the ones it made.

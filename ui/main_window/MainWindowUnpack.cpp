@@ -8,7 +8,6 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,10 +27,7 @@ namespace orvandel::ui {
 
 namespace {
 
-// The suffixes of the archives a drop unpacks rather than opens.
-constexpr const char* kArchiveSuffixes[] = {".zip", ".7z",      ".rar", ".lzh",    ".lha",
-                                            ".arj", ".cab",     ".tar", ".tgz",    ".tar.gz",
-                                            ".tbz", ".tar.bz2", ".txz", ".tar.xz", ".iso"};
+using unpack::kArchiveSuffixes;
 
 QString ArchiveFilter() {
   QStringList patterns;
@@ -41,14 +37,7 @@ QString ArchiveFilter() {
 
 // The archive's name without its suffixes: "keen4" of "keen4.tar.gz".
 QString ArchiveStem(const QString& archive) {
-  QString name = QFileInfo(archive).fileName();
-  for (const char* suffix : kArchiveSuffixes) {
-    if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) &&
-        name.size() > int(std::strlen(suffix))) {
-      return name.chopped(int(std::strlen(suffix)));
-    }
-  }
-  return QFileInfo(archive).completeBaseName();
+  return QFile::decodeName(unpack::ArchiveStem(QFile::encodeName(archive).toStdString()).c_str());
 }
 
 // The unpack on a thread of its own: the window keeps drawing, and Cancel is heard between
